@@ -29,6 +29,11 @@ public:
 protected:
     // Marks the object gone for every handle; the memory itself is released by its owner.
     void MarkDestroyed() { life_->alive = false; }
+    // For pooled objects handed out again: old handles stay gone, new ones see a live object.
+    void Revive() {
+        life_->alive = false;
+        life_ = std::make_shared<LifeToken>();
+    }
 
 private:
     std::shared_ptr<LifeToken> life_;
