@@ -1,0 +1,169 @@
+#include "engine/Log.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+namespace rf::engine {
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<LogSink>> sinks;
+    std::atomic<ELogLevel> level{ELogLevel::Info};
+    std::atomic<std::uint64_t> frame{0};
+};
+
+LogState& State() {
+    static LogState* state = new LogState();  // lives through static destruction: late logs still work
+    return *state;
+}
+
+char LevelLetter(ELogLevel level) {
+    switch (level) {
+        case ELogLevel::Warning:
+            return 'W';
+        case ELogLevel::Error:
+            return 'E';
+        default:
+            return 'I';
+    }
+}
+
+}  // namespace
+
+TerminalLogSink::TerminalLogSink() : colour_(::isatty(2) != 0) {}
+
+void TerminalLogSink::Write(const LogEntry& entry) {
+    const char* start = "";
+    const char* end = "";
+    if (colour_) {
+        end = "\x1b[0m";
+        start = entry.level == ELogLevel::Error ? "\x1b[31m" : entry.level == ELogLevel::Warning ? "\x1b[33m" : "";
+        if (!*start) end = "";
+    }
+    std::fprintf(stderr, "%s[%llu %c] %s%s\n", start, static_cast<unsigned long long>(entry.frame),
+                 LevelLetter(entry.level), entry.text.c_str(), end);
+}
+
+FileLogSink::FileLogSink(const std::filesystem::path& path) {
+    file_ = std::fopen(path.c_str(), "w");
+    if (!file_) throw std::system_error(errno, std::generic_category(), "cannot open log file " + path.string());
+}
+
+FileLogSink::~FileLogSink() {
+    if (file_) std::fclose(file_);
+}
+
+std::string FileLogSink::Format(const LogEntry& entry) {
+    std::string out = std::to_string(entry.frame);
+    out.push_back('\t');
+    out.push_back(LevelLetter(entry.level));
+    out.push_back('\t');
+    for (char c : entry.text) {
+        if (c == '\r') continue;
+        if (c == '\t') {
+            out.push_back(' ');
+        } else if (c == '\n') {
+            out += "\n\t";
+        } else {
+            out.push_back(c);
+        }
+    }
+    out.push_back('\n');
+    return out;
+}
+
+void FileLogSink::Write(const LogEntry& entry) {
+    auto line = Format(entry);
+    std::fwrite(line.data(), 1, line.size(), file_);
+}
+
+void FileLogSink::Flush() { std::fflush(file_); }
+
+void CaptureLogSink::Write(const LogEntry& entry) {
+    std::lock_guard lock(mutex_);
+    entries_.push_back(entry);
+}
+
+std::vector<LogEntry> CaptureLogSink::Entries() const {
+    std::lock_guard lock(mutex_);
+    return entries_;
+}
+
+std::vector<std::string> CaptureLogSink::Texts() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    out.reserve(entries_.size());
+    for (auto& e : entries_) out.push_back(e.text);
+    return out;
+}
+
+bool CaptureLogSink::Contains(std::string_view text) const {
+    std::lock_guard lock(mutex_);
+    for (auto& e : entries_)
+        if (e.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+void CaptureLogSink::Clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+}
+
+void Log::Write(ELogLevel level, std::string_view text) {
+    auto& s = State();
+    if (level < s.level.load(std::memory_order_relaxed)) return;
+    LogEntry entry{s.frame.load(std::memory_order_relaxed), level, std::string(text)};
+    std::lock_guard lock(s.mutex);
+    for (auto& sink : s.sinks) sink->Write(entry);
+}
+
+void Log::AddSink(std::shared_ptr<LogSink> sink) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.sinks.push_back(std::move(sink));
+}
+
+void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    std::erase(s.sinks, sink);
+}
+
+void Log::ClearSinks() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    for (auto& sink : s.sinks) sink->Flush();
+    s.sinks.clear();
+}
+
+void Log::SetLevel(ELogLevel level) { State().level = level; }
+ELogLevel Log::Level() { return State().level; }
+
+void Log::Flush() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    for (auto& sink : s.sinks) sink->Flush();
+}
+
+void Log::SetFrame(std::uint64_t frame) { State().frame = frame; }
+std::uint64_t Log::Frame() { return State().frame; }
+
+bool Log::ParseLevel(std::string_view text, ELogLevel& level) {
+    if (text == "info") {
+        level = ELogLevel::Info;
+    } else if (text == "warning") {
+        level = ELogLevel::Warning;
+    } else if (text == "error") {
+        level = ELogLevel::Error;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace rf::engine
