@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fstream>
 #include <random>
+#include <utility>
 
 namespace rf::engine {
 namespace {
