@@ -1,0 +1,43 @@
+#pragma once
+// The handle of one routine run by the engine's routine driver. Holding it keeps nothing alive but the
+// record; the routine itself belongs to the driver until it ends or is stopped.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "engine/Enumerator.h"
+
+namespace rf::engine {
+
+class Behaviour;
+class RoutineDriver;
+
+class Coroutine {
+  public:
+    enum class EState : unsigned char { Running, Finished, Stopped, Failed };
+
+    Coroutine() = default;
+    Coroutine(const Coroutine&) = delete;
+    Coroutine& operator=(const Coroutine&) = delete;
+
+    EState State() const { return state_; }
+    bool IsRunning() const { return state_ == EState::Running; }
+    bool IsDone() const { return state_ != EState::Running; }
+    // The behaviour that started it, or null for routines started on the driver directly.
+    Behaviour* Owner() const { return owner_; }
+    // Asks the driver to stop it; a routine stopping itself ends when it next yields.
+    void Stop();
+
+  private:
+    friend class RoutineDriver;
+
+    RoutineDriver* driver_ = nullptr;
+    Behaviour* owner_ = nullptr;
+    std::size_t index_ = 0;  // slot in the driver's list while running
+    EState state_ = EState::Running;
+    bool stopRequested_ = false;
+    // The routine and the nested routines it waits on, innermost last.
+    std::vector<std::shared_ptr<IEnumerator>> stack_;
+};
+
+}  // namespace rf::engine

@@ -1,0 +1,22 @@
+#pragma once
+// The folders the client reads and writes: the persistent data folder (created when configured) and the
+// application package folder with its streaming assets and built-in resources.
+#include <filesystem>
+#include <string>
+
+namespace rf::engine {
+
+class Paths {
+  public:
+    static const std::string& persistentDataPath();
+    static const std::string& dataPath();  // the application package folder
+    static std::string streamingAssetsPath() { return dataPath() + "/StreamingAssets"; }
+    static std::string resourcesPath() { return dataPath() + "/Resources"; }
+
+    // Sets both folders (without a trailing slash) and creates the persistent one; throws
+    // std::system_error when it cannot be created.
+    static void Configure(const std::filesystem::path& persistent, const std::filesystem::path& app);
+    static void Reset();
+};
+
+}  // namespace rf::engine

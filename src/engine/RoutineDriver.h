@@ -1,0 +1,76 @@
+#pragma once
+// Drives routines frame by frame. All the rules of when a yielded routine resumes live here:
+//   - starting runs it at once up to its first yield;
+//   - nothing (or an unknown YieldObject): the next frame's routine pass;
+//   - a timed wait: the first routine pass at or after the deadline (game time is scaled, real time
+//     is not), never the pass in which it was yielded;
+//   - an AsyncOperation: the first routine pass that sees it done, never the pass in which it was yielded;
+//   - end of frame: the end-of-frame pass of the same frame (the next one if yielded inside it);
+//   - a nested routine runs at once until its first yield; its parent resumes in the pass in which the
+//     nested one ends.
+// The pass walks one contiguous list in start order; routines started during a pass are appended and
+// first resumed by the next pass; ended ones are compacted out as the pass goes.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/Coroutine.h"
+#include "engine/Enumerator.h"
+
+namespace rf::engine {
+
+class Behaviour;
+
+class RoutineDriver {
+  public:
+    RoutineDriver() = default;
+    RoutineDriver(const RoutineDriver&) = delete;
+    RoutineDriver& operator=(const RoutineDriver&) = delete;
+    ~RoutineDriver();
+
+    // Starts a routine (owner may be null). A null routine gives a finished handle.
+    std::shared_ptr<Coroutine> Start(std::shared_ptr<IEnumerator> routine, Behaviour* owner = nullptr);
+    void Stop(Coroutine& routine);
+    // Stops every routine, releasing them at once (used when the engine shuts down).
+    void Clear();
+
+    // The frame the engine is in; waits of one frame are counted against it.
+    void SetFrame(std::uint64_t frame) { frame_ = frame; }
+    std::uint64_t Frame() const { return frame_; }
+
+    // The routine pass and the end-of-frame pass of the current frame.
+    void RunPass();
+    void RunEndOfFramePass();
+
+    // Routines that have not ended.
+    std::size_t Count() const { return liveCount_; }
+
+  private:
+    struct Entry {
+        std::shared_ptr<Coroutine> record;
+        IEnumerator* top = nullptr;  // innermost routine of the record's stack
+        EYield wait = EYield::Frame;
+        bool dead = false;
+        std::uint64_t readyFrame = 0;     // Frame, Object
+        double deadline = 0;              // GameSeconds, RealSeconds
+        AsyncOperation* async = nullptr;  // Async (kept alive by the routine's Current())
+    };
+
+    // Steps the record at list slot index until it yields a wait or ends.
+    void Advance(std::size_t index);
+    // Reads the innermost routine's Current() into the entry's wait.
+    void Classify(Entry& entry);
+    void Finish(Entry& entry, Coroutine::EState state);
+
+    std::vector<Entry> entries_;
+    std::vector<std::shared_ptr<Coroutine>> endOfFrame_;
+    std::vector<std::shared_ptr<Coroutine>> endOfFrameRunning_;
+    std::uint64_t frame_ = 0;
+    std::size_t liveCount_ = 0;
+    std::size_t deadCount_ = 0;
+    bool inPass_ = false;
+    Coroutine* running_ = nullptr;
+};
+
+}  // namespace rf::engine
