@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+#include <lz4.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "TestBytes.h"
+#include "core/formats/ChunkStreamReader.h"
+#include "core/formats/ChunkStreamWriter.h"
+#include "core/formats/FormatError.h"
+#include "core/formats/VarInt.h"
+
+namespace rf::core {
+namespace {
+
+using test::Bytes;
+using test::Cat;
+using test::Of;
+
+constexpr std::size_t MIB = 1048576;
+
+Bytes Compress(const Bytes& raw, std::size_t writeStep = SIZE_MAX) {
+    Bytes out;
+    ChunkStreamWriter w([&out](const std::uint8_t* d, std::size_t n) { out.insert(out.end(), d, d + n); });
+    for (std::size_t off = 0; off < raw.size(); off += writeStep) {
+        w.Write(raw.data() + off, std::min(writeStep, raw.size() - off));
+    }
+    w.Flush();
+    return out;
+}
+
+struct ChunkInfo {
+    std::uint64_t flags, raw, cmp;
+};
+
+// Walks the framing by hand, so the tests check the bytes and not only the round trip.
+std::vector<ChunkInfo> Chunks(const Bytes& s) {
+    std::vector<ChunkInfo> out;
+    std::size_t off = 0;
+    while (off < s.size()) {
+        auto span = std::span<const std::uint8_t>(s).subspan(off);
+        auto f = VarInt::Decode(span);
+        auto r = VarInt::Decode(span.subspan(f.used));
+        std::size_t used = f.used + r.used;
+        std::uint64_t payload = r.value;
+        if (f.value & 1) {
+            auto c = VarInt::Decode(span.subspan(used));
+            used += c.used;
+            payload = c.value;
+        }
+        out.push_back({f.value, r.value, payload});
+        off += used + payload;
+    }
+    EXPECT_EQ(off, s.size());
+    return out;
+}
+
+enum class EMode { Memory, Source, Fed };
+
+Bytes Decompress(const Bytes& stream, EMode mode, std::size_t readSize, std::size_t inStep = 7777) {
+    Bytes out;
+    std::vector<std::uint8_t> buf(readSize);
+    auto drain = [&](ChunkStreamReader& r) {
+        for (;;) {
+            std::size_t n = r.Read(buf.data(), buf.size());
+            out.insert(out.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n));
+            if (n == 0) return;
+        }
+    };
+    if (mode == EMode::Memory) {
+        ChunkStreamReader r{std::span<const std::uint8_t>(stream)};
+        drain(r);
+        EXPECT_TRUE(r.AtEnd());
+    } else if (mode == EMode::Source) {
+        std::size_t pos = 0;
+        ChunkStreamReader r([&](std::uint8_t* dst, std::size_t max) {
+            std::size_t n = std::min({max, inStep, stream.size() - pos});
+            std::memcpy(dst, stream.data() + pos, n);
+            pos += n;
+            return n;
+        });
+        drain(r);
+        EXPECT_TRUE(r.AtEnd());
+    } else {
+        ChunkStreamReader r;
+        for (std::size_t pos = 0; pos < stream.size(); pos += inStep) {
+            r.Feed(std::span<const std::uint8_t>(stream).subspan(pos, std::min(inStep, stream.size() - pos)));
+            drain(r);
+            EXPECT_FALSE(r.AtEnd());
+        }
+        r.EndInput();
+        drain(r);
+        EXPECT_TRUE(r.AtEnd());
+    }
+    return out;
+}
+
+std::string ErrorOf(const Bytes& stream, EMode mode = EMode::Memory) {
+    try {
+        Decompress(stream, mode, 1000);
+    } catch (const FormatError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(ChunkStreamWriter, CutsFullBlocksAndStoresWhatDoesNotShrink) {
+    EXPECT_TRUE(Compress({}).empty());
+
+    auto two = Chunks(Compress(test::TextBytes(2 * MIB)));
+    ASSERT_EQ(two.size(), 2u);
+    for (auto& c : two) {
+        EXPECT_EQ(c.flags, 3u);
+        EXPECT_EQ(c.raw, MIB);
+        EXPECT_LT(c.cmp, MIB);
+    }
+
+    // The same chunks whether bytes come in one write or in odd pieces.
+    auto text = test::TextBytes(MIB + 1);
+    EXPECT_EQ(Compress(text), Compress(text, 333333));
+    auto oneMore = Chunks(Compress(text));
+    ASSERT_EQ(oneMore.size(), 2u);
+    EXPECT_EQ(oneMore[0].raw, MIB);
+    EXPECT_EQ(oneMore[1].raw, 1u);
+    EXPECT_EQ(oneMore[1].flags, 2u);  // one byte cannot shrink
+
+    auto noise = test::RandomBytes(5000);
+    auto stored = Compress(noise);
+    EXPECT_EQ(Bytes(stored.begin(), stored.begin() + 3), Of({0x02, 0x88, 0x27}));  // flags 2, 5000
+    EXPECT_EQ(Bytes(stored.begin() + 3, stored.end()), noise);
+}
+
+TEST(ChunkStreamWriter, CompressedChunkHeaderIsFlagsThenBothLengths) {
+    Bytes zeros(MIB, 0);
+    auto s = Compress(zeros);
+    EXPECT_EQ(Bytes(s.begin(), s.begin() + 4), Of({0x03, 0x80, 0x80, 0x40}));
+    auto c = Chunks(s);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(Decompress(s, EMode::Memory, MIB), zeros);
+}
+
+TEST(ChunkStreamReader, RoundTripsEverySizeThroughEveryInputAndReadSize) {
+    const std::size_t sizes[] = {0, 1, 15, 16, 4096, MIB - 1, MIB, MIB + 1, 2500000};
+    const std::size_t reads[] = {1, 1000, 1000000, 3 * MIB};
+    for (std::size_t size : sizes) {
+        // Half words, half noise: both compressed and stored chunks.
+        Bytes raw = test::TextBytes(size / 2);
+        auto tail = test::RandomBytes(size - raw.size(), static_cast<unsigned>(size));
+        raw = Cat(raw, tail);
+        Bytes stream = Compress(raw);
+        for (std::size_t readSize : reads) {
+            if (readSize == 1 && size > MIB) continue;  // byte-wise reads of big inputs add nothing
+            for (EMode mode : {EMode::Memory, EMode::Source, EMode::Fed}) {
+                std::size_t step = mode == EMode::Fed ? 100003 : 7777;
+                EXPECT_EQ(Decompress(stream, mode, readSize, step), raw)
+                    << "size " << size << " read " << readSize << " mode " << static_cast<int>(mode);
+            }
+        }
+    }
+}
+
+// An LZ4 block of 64 bytes 'a', made by the plain encoder; with its compressed-chunk header.
+Bytes RunOfA() {
+    return Bytes(64, 'a');
+}
+Bytes RunBlock() {
+    Bytes raw = RunOfA(), block(LZ4_compressBound(64));
+    int n = LZ4_compress_default(reinterpret_cast<const char*>(raw.data()),
+                                 reinterpret_cast<char*>(block.data()), 64, static_cast<int>(block.size()));
+    block.resize(static_cast<std::size_t>(n));
+    return block;
+}
+Bytes CompressedChunk(int flags, int rawLen, const Bytes& block) {
+    return Cat(Of({flags, rawLen, static_cast<int>(block.size())}), block);
+}
+
+TEST(ChunkStreamReader, DecodesHandMadeChunks) {
+    const Bytes hello = Of({'h', 'e', 'l', 'l', 'o'});
+    // Stored chunk, and a stored chunk whose extra flag bits are ignored.
+    EXPECT_EQ(Decompress(Cat(Of({0x02, 0x05}), hello), EMode::Memory, 100), hello);
+    EXPECT_EQ(Decompress(Cat(Of({0x06, 0x05}), hello), EMode::Memory, 100), hello);
+    EXPECT_EQ(Decompress(Cat(Of({0x00, 0x05}), hello), EMode::Memory, 100), hello);
+    // Compressed with flags 1 (no high-compression bit), straight and through the decode buffer.
+    Bytes flags1 = CompressedChunk(0x01, 64, RunBlock());
+    EXPECT_EQ(Decompress(flags1, EMode::Memory, 100), RunOfA());
+    EXPECT_EQ(Decompress(flags1, EMode::Memory, 3), RunOfA());
+    // Zero-length chunks are skipped, stored and compressed alike.
+    Bytes withEmpty = Cat(Cat(Of({0x02, 0x00, 0x03, 0x00, 0x00}), flags1), Of({0x02, 0x00}));
+    EXPECT_EQ(Decompress(withEmpty, EMode::Memory, 100), RunOfA());
+    EXPECT_EQ(Decompress(withEmpty, EMode::Fed, 100, 1), RunOfA());
+}
+
+TEST(ChunkStreamReader, MalformedStreamsFailWithTheReaderTexts) {
+    const Bytes hello = Of({'h', 'e', 'l', 'l', 'o'});
+    Bytes block = Cat(Of({0x50}), hello);  // five literals: six bytes
+    Bytes run = RunBlock();
+    Bytes good = Compress(test::TextBytes(3000));
+    struct Case {
+        const char* what;
+        Bytes stream;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"cut inside the flags' varint", Of({0x82}), UNEXPECTED_END_TEXT},
+        {"cut after the flags", Of({0x03}), UNEXPECTED_END_TEXT},
+        {"cut inside the lengths", Of({0x03, 0x80}), UNEXPECTED_END_TEXT},
+        {"cut inside a stored payload", Of({0x02, 0x05, 'h', 'e'}), UNEXPECTED_END_TEXT},
+        {"cut inside a compressed payload", Bytes(good.begin(), good.end() - 1), UNEXPECTED_END_TEXT},
+        {"compressed longer than raw", Cat(Of({0x03, 0x05, 0x06}), block), UNEXPECTED_END_TEXT},
+        {"passes on a compressed chunk", CompressedChunk(0x07, 64, run), MULTIPLE_PASSES_TEXT},
+        {"higher flag bits on a compressed chunk", CompressedChunk(0x21, 64, run), MULTIPLE_PASSES_TEXT},
+        {"block decodes to fewer bytes", CompressedChunk(0x03, 65, run), CORRUPT_BLOCK_TEXT},
+        {"block decodes to more bytes", CompressedChunk(0x03, 63, run), CORRUPT_BLOCK_TEXT},
+        {"literals claiming a longer run", Cat(Of({0x03, 0x06, 0x06}), block), CORRUPT_BLOCK_TEXT},
+        {"garbage block", Cat(Of({0x03, 0x05, 0x03}), Of({0xFF, 0xFF, 0xFF})), CORRUPT_BLOCK_TEXT},
+        {"more than 64 MiB claimed", Of({0x02, 0x81, 0x80, 0x80, 0x20}), CORRUPT_BLOCK_TEXT},
+        {"a terabyte claimed by a compressed chunk",
+         Of({0x03, 0x80, 0x80, 0x80, 0x80, 0x80, 0x20, 0x02, 0, 0}), CORRUPT_BLOCK_TEXT},
+        {"ratio no block can reach", Cat(Of({0x03, 0x80, 0x80, 0x20, 0x06}), block), CORRUPT_BLOCK_TEXT},
+        {"overlong length", Cat(Of({0x02}), Bytes(11, 0x80)), CORRUPT_BLOCK_TEXT},
+    };
+    for (const auto& c : cases) {
+        for (EMode mode : {EMode::Memory, EMode::Source, EMode::Fed}) {
+            EXPECT_EQ(ErrorOf(c.stream, mode), c.error) << c.what << " mode " << static_cast<int>(mode);
+        }
+    }
+}
+
+TEST(ChunkStreamReader, StreamCutBetweenChunksDeliversTheChunksPresent) {
+    auto raw = test::TextBytes(MIB + 500);
+    auto stream = Compress(raw);
+    auto first = Chunks(stream)[0];
+    std::size_t firstLen = 1 + 3 + VarInt::EncodedSize(first.cmp) + first.cmp;
+    Bytes cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(firstLen));
+    EXPECT_EQ(Decompress(cut, EMode::Memory, 1000000), Bytes(raw.begin(), raw.begin() + MIB));
+}
+
+TEST(ChunkStreamReader, FedReaderWaitsForIncompleteChunks) {
+    auto raw = test::TextBytes(10000);
+    auto stream = Compress(raw);
+    ChunkStreamReader r;
+    Bytes out(20000);
+    r.Feed(std::span<const std::uint8_t>(stream).first(stream.size() - 1));
+    EXPECT_EQ(r.Read(out.data(), out.size()), 0u);
+    EXPECT_TRUE(r.NeedsInput());
+    EXPECT_FALSE(r.AtEnd());
+    r.Feed(std::span<const std::uint8_t>(stream).last(1));
+    EXPECT_EQ(r.Read(out.data(), out.size()), raw.size());
+    EXPECT_EQ(r.Read(out.data(), out.size()), 0u);
+    EXPECT_TRUE(r.NeedsInput());  // more could still come
+    r.EndInput();
+    EXPECT_EQ(r.Read(out.data(), out.size()), 0u);
+    EXPECT_TRUE(r.AtEnd());
+    EXPECT_EQ(r.BytesDelivered(), raw.size());
+}
+
+TEST(ChunkStreamReader, HugeClaimFromASourceReadsOnlyWhatTheSourceHas) {
+    // A stored chunk claiming 60 MiB from a source that has 10 bytes: refused as a cut stream, and the
+    // source is asked only for what it can give.
+    Bytes stream = Cat(Of({0x02, 0x80, 0x80, 0x80, 0x1E}), Bytes(10, 'x'));
+    std::size_t pos = 0, asked = 0;
+    ChunkStreamReader r([&](std::uint8_t* dst, std::size_t max) {
+        asked = std::max(asked, max);
+        std::size_t n = std::min(max, stream.size() - pos);
+        std::memcpy(dst, stream.data() + pos, n);
+        pos += n;
+        return n;
+    });
+    Bytes out(100);
+    try {
+        r.Read(out.data(), out.size());
+        FAIL() << "no error";
+    } catch (const FormatError& e) {
+        EXPECT_STREQ(e.what(), UNEXPECTED_END_TEXT);
+    }
+    EXPECT_LE(asked, 4u * MIB);
+}
+
+}  // namespace
+}  // namespace rf::core
