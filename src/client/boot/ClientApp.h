@@ -1,0 +1,18 @@
+#pragma once
+// The whole client run: log sinks, the engine with the start scene (boot component, resource manager,
+// manager object), the frame loop, and the scene dump when the run ends.
+#include "engine/Settings.h"
+
+namespace rf {
+
+class ClientApp {
+public:
+    // Returns the process exit status.
+    static int Run(const engine::Settings& settings);
+    // Builds the start scene in the current engine: "MvResourceManager", "Main" and "GameManager".
+    static void BuildStartScene();
+    // Forgets every static of the host between runs in one process (tests).
+    static void ResetStatics();
+};
+
+}  // namespace rf

@@ -1,0 +1,56 @@
+#include "client/boot/Facade.h"
+
+#include "client/boot/StartUpCommand.h"
+
+namespace rf {
+namespace {
+std::unique_ptr<Facade>& Slot() {
+    static std::unique_ptr<Facade> facade;
+    return facade;
+}
+}  // namespace
+
+Facade::Facade() {
+    RegisterCommand("StartUp", [] { return std::make_unique<StartUpCommand>(); });
+}
+
+Facade& Facade::Instance() {
+    auto& slot = Slot();
+    if (!slot) slot.reset(new Facade());
+    return *slot;
+}
+
+void Facade::Reset() { Slot().reset(); }
+
+void Facade::RegisterCommand(const std::string& name, std::function<std::unique_ptr<ICommand>()> factory) {
+    commands_[name] = std::move(factory);
+}
+
+void Facade::RemoveCommand(const std::string& name) { commands_.erase(name); }
+
+void Facade::SendMessageCommand(const std::string& name, std::any body) {
+    auto it = commands_.find(name);
+    if (it == commands_.end()) return;
+    auto command = it->second();
+    command->Execute(FacadeMessage{name, std::move(body)});
+}
+
+void Facade::StartUp() {
+    SendMessageCommand("StartUp");
+    RemoveCommand("StartUp");
+}
+
+engine::Component* Facade::GetManager(const std::string& name) const {
+    auto it = managers_.find(name);
+    return it == managers_.end() ? nullptr : it->second.Get();
+}
+
+engine::GameObject* Facade::ManagerObject() {
+    if (auto* object = managerObject_.Get()) return object;
+    auto* object = engine::GameObject::Find(MANAGER_OBJECT_NAME);
+    if (!object) object = engine::GameObject::Create(MANAGER_OBJECT_NAME);
+    managerObject_ = object;
+    return object;
+}
+
+}  // namespace rf

@@ -1,0 +1,21 @@
+#pragma once
+// The framework's game manager: keeps the manager object alive across scenes, sets the frame rate and
+// tears the script state and the connection down when it goes.
+#include "engine/Behaviour.h"
+
+namespace rf {
+
+class GameManager : public engine::Behaviour {
+public:
+    static bool initialize;
+
+    const char* KindName() const override { return "GameManager"; }
+    void Awake() override;
+    void OnDestroy() override;
+    void DumpState(nlohmann::json& out) const override;
+
+    void CheckExtractResource();
+    void OnResourceInited();
+};
+
+}  // namespace rf

@@ -1,0 +1,107 @@
+#include "client/boot/Main.h"
+
+#include <nlohmann/json.hpp>
+
+#include "client/boot/Facade.h"
+#include "client/boot/LuaManager.h"
+#include "client/boot/NetworkManager.h"
+#include "client/bridge/Util.h"
+#include "client/update/MvResourceManager.h"
+#include "engine/Screen.h"
+
+namespace rf {
+
+Main::EState Main::state = Main::EState::None;
+
+const char* Main::StateName(EState value) {
+    switch (value) {
+        case EState::None:
+            return "None";
+        case EState::ResourceInitializing:
+            return "ResourceInitializing";
+        case EState::LuaInitializing:
+            return "LuaInitializing";
+        case EState::GameInitializing:
+            return "GameInitializing";
+        case EState::Complete:
+            return "Complete";
+    }
+    return "None";
+}
+
+void Main::SetState(EState value) {
+    state = value;
+    Util::Log(StateName(value));
+}
+
+void Main::Restart() { state = EState::None; }
+
+void Main::Start() {
+    using engine::Screen;
+    Screen::SetSleepTimeout(Screen::NEVER_SLEEP);
+    Screen::SetOrientation(engine::EScreenOrientation::AutoRotation);
+    Screen::SetAutorotateToLandscapeLeft(true);
+    Screen::SetAutorotateToLandscapeRight(true);
+    Screen::SetAutorotateToPortrait(false);
+    Screen::SetAutorotateToPortraitUpsideDown(false);
+    state = EState::None;
+}
+
+void Main::Update() {
+    switch (state) {
+        case EState::None:
+            SetState(EState::ResourceInitializing);
+            MvResourceManager::Initialize();
+            break;
+        case EState::ResourceInitializing:
+            if (MvResourceManager::initialized) SetState(EState::LuaInitializing);
+            break;
+        case EState::LuaInitializing:
+            SetState(EState::GameInitializing);
+            MvResourceManager::UpdateLuaScripts();
+            break;
+        case EState::GameInitializing: {
+            if (!MvResourceManager::luaInitialized) break;
+            SetState(EState::Complete);
+            auto& facade = Facade::Instance();
+            facade.StartUp();
+            luaManager = facade.GetManager<LuaManager>("LuaManager");
+            if (luaManager) {
+                luaManager->InitStart();
+                luaManager->DoFile("Logic/Game");
+                luaManager->DoFile("Logic/Network");
+            }
+            if (auto* network = facade.GetManager<NetworkManager>("NetworkManager")) network->OnInit();
+            Util::CallMethod("Game", "Start");
+            break;
+        }
+        case EState::Complete:
+            if (auto* lua = LiveLuaManager()) lua->CallFunction("Game.Update");
+            break;
+    }
+}
+
+LuaManager* Main::LiveLuaManager() const {
+    // The manager lives on the survivor object; read it through the facade so a destroyed one is seen.
+    if (!luaManager) return nullptr;
+    return Facade::Instance().GetManager<LuaManager>("LuaManager") == luaManager ? luaManager : nullptr;
+}
+
+void Main::OnApplicationFocus(bool focus) {
+    if (auto* lua = LiveLuaManager()) lua->CallFunction("Game.OnApplicationFocus", focus);
+}
+
+void Main::OnApplicationPause(bool pause) {
+    if (auto* lua = LiveLuaManager()) lua->CallFunction("Game.OnApplicationPause", pause);
+}
+
+void Main::OnApplicationQuit() {
+    if (auto* lua = LiveLuaManager()) lua->CallFunction("Game.OnApplicationQuit");
+}
+
+void Main::DumpState(nlohmann::json& out) const {
+    out["state"] = StateName(state);
+    out["luaManager"] = luaManager != nullptr;
+}
+
+}  // namespace rf

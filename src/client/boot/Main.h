@@ -1,0 +1,41 @@
+#pragma once
+// The boot component: one step of the boot state machine per frame, from the version check to the
+// running scripts, then "Game.Update" every frame; it forwards focus, pause and quit to the scripts.
+#include <cstdint>
+
+#include "engine/Behaviour.h"
+
+namespace rf {
+
+class LuaManager;
+
+class Main : public engine::Behaviour {
+public:
+    enum class EState : std::uint8_t {
+        None = 0,
+        ResourceInitializing = 1,
+        LuaInitializing = 2,
+        GameInitializing = 3,
+        Complete = 4,
+    };
+
+    static EState state;
+    LuaManager* luaManager = nullptr;
+
+    static void Restart();
+    static const char* StateName(EState value);
+
+    const char* KindName() const override { return "Main"; }
+    void Start() override;
+    void Update() override;
+    void OnApplicationFocus(bool focus) override;
+    void OnApplicationPause(bool pause) override;
+    void OnApplicationQuit() override;
+    void DumpState(nlohmann::json& out) const override;
+
+private:
+    static void SetState(EState value);
+    LuaManager* LiveLuaManager() const;
+};
+
+}  // namespace rf

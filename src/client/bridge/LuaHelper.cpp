@@ -1,0 +1,167 @@
+#include "client/bridge/LuaHelper.h"
+
+#include <fnmatch.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "client/boot/Facade.h"
+#include "client/boot/NetworkManager.h"
+#include "client/boot/ObjectPoolManager.h"
+#include "client/bridge/Util.h"
+#include "core/formats/Md5Text.h"
+#include "engine/Application.h"
+#include "engine/Paths.h"
+
+namespace rf {
+
+engine::Component* LuaHelper::GetPanelManager() { return Facade::Instance().GetManager("PanelManager"); }
+engine::Component* LuaHelper::GetResManager() { return Facade::Instance().GetManager("ResourceManager"); }
+engine::Component* LuaHelper::GetSoundManager() { return Facade::Instance().GetManager("SoundManager"); }
+NetworkManager* LuaHelper::GetNetManager() { return Facade::Instance().GetManager<NetworkManager>("NetworkManager"); }
+ObjectPoolManager* LuaHelper::GetPoolManager() {
+    return Facade::Instance().GetManager<ObjectPoolManager>("ObjectPoolManager");
+}
+
+const std::set<std::string>& LuaHelper::defines() {
+    static const std::set<std::string> symbols = {"KLD", "Release", "ShowDebug", "FBSDK", "ASYNC_MODE"};
+    return symbols;
+}
+
+bool LuaHelper::CheckDefine(std::string_view symbol) { return defines().count(std::string(symbol)) != 0; }
+
+std::string LuaHelper::GetVersion() {
+    static constexpr const char* names[] = {"Debug", "QA", "Release", "ReleaseTest"};
+    return std::string("1.5_") + names[static_cast<int>(BUILD_VERSION)];
+}
+
+void LuaHelper::Quit() { engine::Application::Quit(); }
+
+engine::Color LuaHelper::GetColor(int r, int g, int b, int a) {
+    return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
+            static_cast<float>(a) / 255.0f};
+}
+
+std::shared_ptr<const core::Encoding> LuaHelper::GetEncoding(int codePage) {
+    return core::Encoding::FromCodePage(codePage);
+}
+
+std::string LuaHelper::ToUTF8Bytes(std::string_view text) { return core::Encoding::UTF8()->Encode(text); }
+
+// The device's default encoding is UTF-8, so the conversion keeps the bytes.
+std::string LuaHelper::ToDefultBytes(std::string_view text) { return core::Encoding::UTF8()->Encode(text); }
+
+std::string LuaHelper::BytesToString(const core::Encoding& encoding, std::string_view bytes) {
+    return std::string(core::TrimWhiteSpace(encoding.Decode(bytes)));
+}
+
+std::string LuaHelper::StringToBytes(const core::Encoding& encoding, std::string_view text) {
+    return encoding.Encode(text);
+}
+
+std::string LuaHelper::StringTrim(std::string_view text) { return std::string(core::TrimWhiteSpace(text)); }
+
+std::string LuaHelper::ToBase64String(std::string_view text) {
+    return core::Base64Encode(core::Utf8ToUtf16le(text));
+}
+
+std::string LuaHelper::FromBase64String(std::string_view base64) {
+    return core::Utf16leToUtf8(core::Base64Decode(base64));
+}
+
+std::string LuaHelper::Int64ToString(std::string_view bytes) {
+    if (bytes.size() < 8) throw std::invalid_argument("Int64ToString needs 8 bytes, got " + std::to_string(bytes.size()));
+    std::uint64_t u = 0;
+    for (int i = 7; i >= 0; --i) u = (u << 8) | static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
+    return std::to_string(static_cast<std::int64_t>(u));
+}
+
+std::string LuaHelper::StringToInt64(std::string_view text) {
+    auto value = static_cast<std::uint64_t>(Util::ParseInt64(text));
+    std::string out(8, '\0');
+    for (int i = 0; i < 8; ++i) out[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+std::string LuaHelper::MD5(std::string_view text) { return core::Md5Hex(text, true); }
+
+namespace {
+std::int64_t QueryAvailableMegabytes() {
+    struct statvfs info {};
+    const std::string& folder = engine::Paths::persistentDataPath();
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &info) != 0)
+        throw std::system_error(errno, std::generic_category(), "disk space query failed for " + folder);
+    auto bytes = static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
+    return static_cast<std::int64_t>(bytes / (1024ull * 1024ull));
+}
+}  // namespace
+
+bool LuaHelper::IsSimpleDiskUtilsWork() {
+    try {
+        QueryAvailableMegabytes();
+        return true;
+    } catch (const std::exception& e) {
+        Util::LogError(e.what());
+        return false;
+    }
+}
+
+std::int64_t LuaHelper::GetAvailableSpace() { return QueryAvailableMegabytes(); }
+
+std::vector<std::string> LuaHelper::GetDirectoryFiles(const std::string& folder, const std::string& pattern) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        auto name = it->path().filename().string();
+        if (::fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) == 0) out.push_back((std::filesystem::path(folder) / name).string());
+    }
+    if (ec) throw std::system_error(ec, "cannot list " + folder);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+namespace {
+void Collect(engine::GameObject* node, std::string_view name, bool includeInactive, bool firstOnly,
+             std::vector<engine::GameObject*>& out) {
+    if (!node || (!includeInactive && !node->activeInHierarchy())) return;
+    if (node->name() == name) {
+        out.push_back(node);
+        if (firstOnly) return;
+    }
+    auto* t = node->transform();
+    for (int i = 0; i < t->childCount(); ++i) {
+        Collect(t->GetChild(i)->gameObject(), name, includeInactive, firstOnly, out);
+        if (firstOnly && !out.empty()) return;
+    }
+}
+}  // namespace
+
+engine::GameObject* LuaHelper::FindChildRecursively(engine::GameObject* node, std::string_view name,
+                                                    bool includeInactive) {
+    std::vector<engine::GameObject*> out;
+    Collect(node, name, includeInactive, true, out);
+    return out.empty() ? nullptr : out.front();
+}
+
+std::vector<engine::GameObject*> LuaHelper::FindChildsRecursively(engine::GameObject* node, std::string_view name,
+                                                                 bool includeInactive) {
+    std::vector<engine::GameObject*> out;
+    Collect(node, name, includeInactive, false, out);
+    return out;
+}
+
+void LuaHelper::SetChildsActive(engine::GameObject* object, bool active) {
+    if (!object) return;
+    object->SetActive(active);
+    auto* t = object->transform();
+    for (int i = 0; i < t->childCount(); ++i) SetChildsActive(t->GetChild(i)->gameObject(), active);
+}
+
+}  // namespace rf

@@ -1,0 +1,161 @@
+#include "client/bridge/Util.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "client/boot/Facade.h"
+#include "client/boot/LuaManager.h"
+#include "client/boot/Main.h"
+#include "core/formats/Md5Text.h"
+#include "core/text/Encoding.h"
+#include "engine/Application.h"
+#include "engine/AtomicFile.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+
+namespace rf {
+namespace {
+
+std::mt19937& Rng() {
+    static std::mt19937 rng{std::random_device{}()};
+    return rng;
+}
+
+// Round half to even, the rounding of the scripts' numeric conversions.
+double RoundHalfEven(double value) { return std::nearbyint(value); }
+
+template <typename T>
+T ParseInteger(std::string_view text) {
+    auto trimmed = core::TrimWhiteSpace(text);
+    if (!trimmed.empty() && trimmed.front() == '+') trimmed.remove_prefix(1);
+    T value{};
+    auto [end, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+    if (ec == std::errc::result_out_of_range)
+        throw std::out_of_range("Value was either too large or too small: " + std::string(text));
+    if (ec != std::errc() || end != trimmed.data() + trimmed.size() || trimmed.empty())
+        throw std::invalid_argument("Input string was not in a correct format: " + std::string(text));
+    return value;
+}
+
+template <typename T>
+T FromDouble(double value) {
+    double r = RoundHalfEven(value);
+    if (!(r >= static_cast<double>(std::numeric_limits<T>::min()) &&
+          r < -static_cast<double>(std::numeric_limits<T>::min())))
+        throw std::out_of_range("Value was either too large or too small for the integer type");
+    return static_cast<T>(r);
+}
+
+}  // namespace
+
+std::int32_t Util::ToInt32(double value) { return FromDouble<std::int32_t>(value); }
+std::int64_t Util::ToInt64(double value) { return FromDouble<std::int64_t>(value); }
+std::int32_t Util::ParseInt32(std::string_view text) { return ParseInteger<std::int32_t>(text); }
+std::int64_t Util::ParseInt64(std::string_view text) { return ParseInteger<std::int64_t>(text); }
+
+float Util::RoundFloat2(float value) {
+    // Rounds the single-precision value as a double: scale, round half to even, scale back.
+    double d = static_cast<double>(value) * 100.0;
+    return static_cast<float>(RoundHalfEven(d) / 100.0);
+}
+
+std::int32_t Util::Random(std::int32_t min, std::int32_t max) {
+    if (max <= min) return min;
+    return std::uniform_int_distribution<std::int32_t>(min, max - 1)(Rng());
+}
+
+float Util::Random(float min, float max) {
+    if (max < min) std::swap(min, max);
+    // Both ends included: draw on a closed grid of 2^24 steps.
+    auto step = std::uniform_int_distribution<std::uint32_t>(0, 1u << 24)(Rng());
+    return min + (max - min) * (static_cast<float>(step) / static_cast<float>(1u << 24));
+}
+
+void Util::SeedRandom(std::uint32_t seed) { Rng().seed(seed); }
+
+std::string Util::Uid(std::string_view text) {
+    auto pos = text.rfind('_');
+    return std::string(pos == std::string_view::npos ? text : text.substr(pos + 1));
+}
+
+std::int64_t Util::GetTime() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+engine::GameObject* Util::Child(engine::GameObject* node, std::string_view path) {
+    if (!node) return nullptr;
+    auto* found = node->transform()->Find(path);
+    return found ? found->gameObject() : nullptr;
+}
+
+engine::GameObject* Util::Peer(engine::GameObject* node, std::string_view path) {
+    if (!node) return nullptr;
+    auto* parent = node->transform()->parent();
+    if (!parent) return nullptr;
+    auto* found = parent->Find(path);
+    return found ? found->gameObject() : nullptr;
+}
+
+std::string Util::md5(std::string_view text) { return core::Md5Hex(text, false); }
+
+std::string Util::md5file(const std::string& path) {
+    try {
+        return core::Md5Text::OfFile(path, false);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("md5file() fail, error:") + e.what());
+    }
+}
+
+void Util::ClearChild(engine::GameObject* node) {
+    if (!node) return;
+    auto* t = node->transform();
+    for (int i = t->childCount() - 1; i >= 0; --i) engine::GameObject::Destroy(t->GetChild(i)->gameObject());
+}
+
+void Util::ClearMemory() {
+    // The host has no collector of its own to run; the script state's full collection is the clean-up.
+    if (auto* lua = Facade::Instance().GetManager<LuaManager>("LuaManager")) lua->LuaGC();
+}
+
+void Util::Restart() { Main::Restart(); }
+
+std::string Util::LuaPath() { return engine::Paths::persistentDataPath() + "/runeframe/"; }
+std::string Util::DataPath() { return engine::Paths::persistentDataPath() + "/runeframe/"; }
+std::string Util::GetRelativePath() { return "file:///" + DataPath(); }
+std::string Util::AppContentPath() { return "jar:file://" + engine::Paths::dataPath() + "!/assets/"; }
+
+std::string Util::GetFileText(const std::string& path) { return engine::ReadFileBytes(path); }
+
+bool Util::NetAvailable() {
+    return engine::Application::internetReachability() != engine::ENetworkReachability::NotReachable;
+}
+
+bool Util::IsWifi() {
+    return engine::Application::internetReachability() == engine::ENetworkReachability::ReachableViaLocalAreaNetwork;
+}
+
+void Util::Log(std::string_view text) { engine::Log::Info(text); }
+void Util::LogWarning(std::string_view text) { engine::Log::Warning(text); }
+void Util::LogError(std::string_view text) { engine::Log::Error(text); }
+
+namespace {
+std::string Tagged(std::string_view tag, std::string_view value) {
+    std::string s;
+    s.reserve(tag.size() + value.size() + 3);
+    s += '[';
+    s += tag;
+    s += "] ";
+    s += value;
+    return s;
+}
+}  // namespace
+
+void Util::TLog(std::string_view tag, std::string_view value) { engine::Log::Info(Tagged(tag, value)); }
+void Util::TLogWarning(std::string_view tag, std::string_view value) { engine::Log::Warning(Tagged(tag, value)); }
+void Util::TLogError(std::string_view tag, std::string_view value) { engine::Log::Error(Tagged(tag, value)); }
+
+}  // namespace rf
