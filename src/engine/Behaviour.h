@@ -33,6 +33,7 @@ class Behaviour : public Component {
   private:
     bool enabled_ = true;
     std::vector<std::shared_ptr<Coroutine>> routines_;
+    std::size_t pruneAt_ = 16;
 };
 
 }  // namespace rf::engine

@@ -6,6 +6,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -67,7 +68,19 @@ class Component : public Object {
 
     // Brings the callbacks in line with the current activity: Awake once, then OnEnable/OnDisable.
     void SyncLive();
-    void RunStartIfNeeded();
+    // Runs one callback; an exception is logged with the component and callback and goes no further,
+    // so one faulty component does not stop the frame.
+    template <typename F>
+    static void Invoke(Component* component, const char* callback, F&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            ReportCallbackError(component, callback, e.what());
+        } catch (...) {
+            ReportCallbackError(component, callback, "unknown exception");
+        }
+    }
+    static void ReportCallbackError(const Component* component, const char* callback, const char* what);
 
     GameObject* gameObject_ = nullptr;
     std::size_t registryIndex_ = 0;

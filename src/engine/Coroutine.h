@@ -17,6 +17,8 @@ class Coroutine {
     enum class EState : unsigned char { Running, Finished, Stopped, Failed };
 
     Coroutine() = default;
+    // A handle that is already over (nothing to run).
+    explicit Coroutine(EState state) : state_(state) {}
     Coroutine(const Coroutine&) = delete;
     Coroutine& operator=(const Coroutine&) = delete;
 
@@ -35,7 +37,7 @@ class Coroutine {
     Behaviour* owner_ = nullptr;
     std::size_t index_ = 0;  // slot in the driver's list while running
     EState state_ = EState::Running;
-    bool stopRequested_ = false;
+    int runDepth_ = 0;  // > 0 while its code is on the stack: a stop then waits until it yields
     // The routine and the nested routines it waits on, innermost last.
     std::vector<std::shared_ptr<IEnumerator>> stack_;
 };

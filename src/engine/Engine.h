@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Object.h"
 #include "engine/RoutineDriver.h"
 #include "engine/Settings.h"
 
@@ -86,9 +87,12 @@ class Engine {
 
     template <typename F>
     struct Hook {
-        HookId id;
+        HookId id = 0;
+        bool removed = false;
         F fn;
     };
+    template <typename F>
+    using HookList = std::vector<std::shared_ptr<Hook<F>>>;
 
     void Register(Component* component);
     void Unregister(Component* component);
@@ -97,8 +101,16 @@ class Engine {
     void RunPendingDestroys();
     void CompactRegistry();
     void DestroyScene(std::unique_ptr<Scene>& scene);
+    // Every awoken component, in order of addition, through the guarded callback runner.
     template <typename F>
-    void ForEachComponent(F&& fn);
+    void ForEachAwoken(const char* callback, F&& fn);
+    template <typename F, typename... Args>
+    void RunHooks(HookList<F>& hooks, const char* what, Args... args);
+    void PruneHooks();
+    void RunFixedUpdate();
+    void RunUpdate();
+    void RunLateUpdate();
+    void RunPollersAndRoutines();
 
     Settings settings_;
     std::unique_ptr<Scene> active_;
@@ -110,9 +122,9 @@ class Engine {
     std::size_t registryHoles_ = 0;
     std::vector<Ref<GameObject>> pendingObjects_;
     std::vector<Ref<Component>> pendingComponents_;
-    std::vector<Hook<Poller>> pollers_;
-    std::vector<Hook<RenderHook>> renderHooks_;
-    std::vector<Hook<System>> systems_;
+    HookList<Poller> pollers_;
+    HookList<RenderHook> renderHooks_;
+    HookList<System> systems_;
     HookId nextHook_ = 1;
     IdleWait idleWait_;
     bool inFrame_ = false;

@@ -50,27 +50,31 @@ class RoutineDriver {
     struct Entry {
         std::shared_ptr<Coroutine> record;
         IEnumerator* top = nullptr;  // innermost routine of the record's stack
+        Enumerator* fast = nullptr;  // the same when it is a coroutine: stepped without virtual calls
         EYield wait = EYield::Frame;
         bool dead = false;
-        std::uint64_t readyFrame = 0;     // Frame, Object
-        double deadline = 0;              // GameSeconds, RealSeconds
-        AsyncOperation* async = nullptr;  // Async (kept alive by the routine's Current())
+        bool stopRequested = false;
+        union {
+            std::uint64_t readyFrame;  // Frame, Object
+            double deadline;           // GameSeconds, RealSeconds
+            AsyncOperation* async;     // Async (kept alive by the routine's Current())
+        };
+        Entry() : readyFrame(0) {}
     };
 
     // Steps the record at list slot index until it yields a wait or ends.
     void Advance(std::size_t index);
     // Reads the innermost routine's Current() into the entry's wait.
-    void Classify(Entry& entry);
-    void Finish(Entry& entry, Coroutine::EState state);
+    void Classify(Entry& entry, YieldValue& current);
+    void Finish(std::size_t index, Coroutine::EState state);
+    void SetTop(Entry& entry);
 
     std::vector<Entry> entries_;
     std::vector<std::shared_ptr<Coroutine>> endOfFrame_;
     std::vector<std::shared_ptr<Coroutine>> endOfFrameRunning_;
     std::uint64_t frame_ = 0;
     std::size_t liveCount_ = 0;
-    std::size_t deadCount_ = 0;
     bool inPass_ = false;
-    Coroutine* running_ = nullptr;
 };
 
 }  // namespace rf::engine

@@ -37,6 +37,8 @@ class Time {
     static EClockMode clockMode();
 
     // Replaces the real clock source (seconds, any origin); null restores the steady system clock.
+    // realtimeSinceStartup stays continuous across the switch and restarts from 0 with a new Engine;
+    // the injected clock stays until it is replaced or the Engine is destroyed.
     static void SetRealClock(std::function<double()> clock);
 
   private:
@@ -44,13 +46,16 @@ class Time {
 
     // Starts a new time line: zero times, the given clock mode and fixed frame rate (0 = none).
     static void Reset(EClockMode mode, int fps);
-    // Advances to the next frame; returns the unscaled delta of that frame.
+    // Advances to the next frame.
     static void BeginFrame();
     // The frame interval in seconds: --fps, else the target frame rate, else 1/30 (fixed) or 0 (real).
     static double FrameInterval();
     static double ReadRealClock();
     static void SetInFixedStep(bool inside);
-    static void AdvanceFixedTime();
+    // Advances fixed time by one step when it is due; false when fixed time has caught up.
+    static bool NextFixedStep();
+    // Drops the fixed steps still owed (after too many in one frame).
+    static void SkipFixedSteps();
 };
 
 }  // namespace rf::engine

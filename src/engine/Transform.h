@@ -70,6 +70,8 @@ class Transform final : public Component {
     friend class Scene;
     friend class Engine;
 
+    std::vector<std::unique_ptr<GameObject>>& SiblingList() const;
+
     Vector3 localPosition_ = Vector3::Zero();
     Quaternion localRotation_ = Quaternion::Identity();
     Vector3 localScale_ = Vector3::One();
