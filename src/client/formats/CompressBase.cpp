@@ -17,13 +17,13 @@ std::string& DefaultSavePathSetting() {
 // Leaves the reader ready for the next archive however the extraction ends: done, failed, or dropped
 // by its scheduler half-way.
 class ReadingScope {
-public:
+  public:
     explicit ReadingScope(CompressBase& base, void (CompressBase::*reset)()) : base_(base), reset_(reset) {}
     ~ReadingScope() { (base_.*reset_)(); }
     ReadingScope(const ReadingScope&) = delete;
     ReadingScope& operator=(const ReadingScope&) = delete;
 
-private:
+  private:
     CompressBase& base_;
     void (CompressBase::*reset_)();
 };
@@ -31,7 +31,8 @@ private:
 }  // namespace
 
 CompressBase::CompressBase()
-    : mBuffer(static_cast<std::size_t>(BUFFER_SIZE)), mHeadInfoBuffer(static_cast<std::size_t>(HEAD_INFO_BUFFER_SIZE)) {}
+    : mBuffer(static_cast<std::size_t>(BUFFER_SIZE)),
+      mHeadInfoBuffer(static_cast<std::size_t>(HEAD_INFO_BUFFER_SIZE)) {}
 
 CompressBase::~CompressBase() = default;
 
@@ -140,12 +141,14 @@ bool CompressBase::CollectHeader(std::span<const std::uint8_t> data, std::size_t
     return true;
 }
 
-engine::Enumerator CompressBase::ReadInfo(std::span<const std::uint8_t> data, std::size_t off, std::size_t len) {
+engine::Enumerator CompressBase::ReadInfo(std::span<const std::uint8_t> data, std::size_t off,
+                                          std::size_t len) {
     std::size_t fileOff = 0, fileLen = 0;
     if (CollectHeader(data, off, len, fileOff, fileLen)) co_yield ReadFile(data, fileOff, fileLen);
 }
 
-engine::Enumerator CompressBase::ReadFile(std::span<const std::uint8_t> data, std::size_t off, std::size_t len) {
+engine::Enumerator CompressBase::ReadFile(std::span<const std::uint8_t> data, std::size_t off,
+                                          std::size_t len) {
     const std::size_t end = off + len;
     while (mZFileInfoAy && static_cast<std::size_t>(mDecompressCount) < mZFileInfoAy->size()) {
         const ZFileInfo info = (*mZFileInfoAy)[static_cast<std::size_t>(mDecompressCount)];
@@ -156,7 +159,8 @@ engine::Enumerator CompressBase::ReadFile(std::span<const std::uint8_t> data, st
     }
 }
 
-void CompressBase::DataReadAndDeCompressTest(std::span<const std::uint8_t> data, const std::string& savePath) {
+void CompressBase::DataReadAndDeCompressTest(std::span<const std::uint8_t> data,
+                                             const std::string& savePath) {
     ResetReading();
     SavePath = savePath;
     try {

@@ -22,7 +22,7 @@
 namespace rf {
 
 class CompressBase {
-public:
+  public:
     static constexpr int BUFFER_SIZE = 1000000;
     static constexpr int HEAD_INFO_BUFFER_SIZE = 10240;
     static constexpr std::string_view RESOURCES_LIST_FILENAME = core::ResourceNames::RESOURCES_LIST_FILENAME;
@@ -72,17 +72,18 @@ public:
     std::string SavePath;
     std::string mExtension;
 
-protected:
+  protected:
     // The copy buffer, made again if Dispose dropped it.
     std::uint8_t* Buffer();
     // Adds header bytes and parses; true when a table is parsed and member data follows, with the
     // member region. Throws "ReadInfos Info Error" when a full buffer holds no valid header.
-    bool CollectHeader(std::span<const std::uint8_t> data, std::size_t off, std::size_t len, std::size_t& fileOff,
-                       std::size_t& fileLen);
+    bool CollectHeader(std::span<const std::uint8_t> data, std::size_t off, std::size_t len,
+                       std::size_t& fileOff, std::size_t& fileLen);
     // Checks the member's name and sets mExtension; returns the destination file.
     std::string MemberDestination(const ZFileInfo& info);
     // Appends the member's bytes from the region [off, end) and tells whether it is complete.
-    bool CollectMember(const ZFileInfo& info, std::span<const std::uint8_t> data, std::size_t& off, std::size_t end);
+    bool CollectMember(const ZFileInfo& info, std::span<const std::uint8_t> data, std::size_t& off,
+                       std::size_t end);
     void EndMember();
     // Drops everything a failed archive may have left, so the next one starts clean.
     void ResetReading();

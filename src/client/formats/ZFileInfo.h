@@ -9,7 +9,7 @@
 namespace rf {
 
 class ZFileInfo {
-public:
+  public:
     std::string name;
     std::int32_t cmpSize = 0;
     std::int32_t rawSize = 0;  // informational; the reader does not check it

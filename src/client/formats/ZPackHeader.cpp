@@ -4,8 +4,8 @@
 
 namespace rf {
 
-std::optional<std::vector<ZFileInfo>> ZPackHeader::ReadInfos(std::span<const std::uint8_t> data, std::int64_t off,
-                                                             std::int64_t len) {
+std::optional<std::vector<ZFileInfo>> ZPackHeader::ReadInfos(std::span<const std::uint8_t> data,
+                                                             std::int64_t off, std::int64_t len) {
     if (off < 0 || len <= 7 || static_cast<std::int64_t>(data.size()) < off + len) return std::nullopt;
     auto held = data.subspan(static_cast<std::size_t>(off), static_cast<std::size_t>(len));
     infosSize = core::ZPackTable::ReadInt(held, 0);

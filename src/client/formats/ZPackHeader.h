@@ -10,7 +10,7 @@
 namespace rf {
 
 class ZPackHeader {
-public:
+  public:
     std::int32_t infosSize = 0;
     std::int32_t fileNum = 0;
 

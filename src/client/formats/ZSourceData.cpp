@@ -7,7 +7,9 @@
 
 namespace rf {
 
-void ZSourceData::compress() { cmpdata = core::ZPackWriter::CompressMember(data); }
+void ZSourceData::compress() {
+    cmpdata = core::ZPackWriter::CompressMember(data);
+}
 
 ZFileInfo ZSourceData::getinfo() const {
     constexpr auto MAX = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());

@@ -9,7 +9,7 @@
 namespace rf {
 
 class ZSourceData {
-public:
+  public:
     std::string name;
     std::vector<std::uint8_t> data;
     std::vector<std::uint8_t> cmpdata;

@@ -11,7 +11,7 @@
 namespace rf {
 
 class ZlibFilesPack {
-public:
+  public:
     static constexpr int MAX_INFO_SIZE = 10240;
 
     static int readword(std::span<const std::uint8_t> data, int off);
