@@ -22,7 +22,7 @@ void StartUpCommand::Execute(const FacadeMessage&) {
 void SocketCommand::Execute(const FacadeMessage& message) {
     // The body is (key, buffer): the buffer travels as whatever script value the sender made of it.
     if (auto* pair = std::any_cast<std::pair<int, std::string>>(&message.body)) {
-        Util::CallMethod("Network", "OnSocket", {script::Value::Integer(pair->first), script::Value::Bytes(pair->second)});
+        Util::CallMethod("Network", "OnSocket", pair->first, pair->second);
     }
 }
 

@@ -56,6 +56,16 @@ std::int64_t Util::ToInt64(double value) { return FromDouble<std::int64_t>(value
 std::int32_t Util::ParseInt32(std::string_view text) { return ParseInteger<std::int32_t>(text); }
 std::int64_t Util::ParseInt64(std::string_view text) { return ParseInteger<std::int64_t>(text); }
 
+double Util::ParseDouble(std::string_view text) {
+    auto trimmed = core::TrimWhiteSpace(text);
+    if (!trimmed.empty() && trimmed.front() == '+') trimmed.remove_prefix(1);
+    double value = 0;
+    auto [end, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+    if (ec != std::errc() || end != trimmed.data() + trimmed.size() || trimmed.empty())
+        throw std::invalid_argument("Input string was not in a correct format: " + std::string(text));
+    return value;
+}
+
 float Util::RoundFloat2(float value) {
     // Rounds the single-precision value as a double: scale, round half to even, scale back.
     double d = static_cast<double>(value) * 100.0;
@@ -120,6 +130,8 @@ void Util::ClearMemory() {
     // The host has no collector of its own to run; the script state's full collection is the clean-up.
     if (auto* lua = Facade::Instance().GetManager<LuaManager>("LuaManager")) lua->LuaGC();
 }
+
+LuaManager* Util::ScriptManager() { return Facade::Instance().GetManager<LuaManager>("LuaManager"); }
 
 void Util::Restart() { Main::Restart(); }
 

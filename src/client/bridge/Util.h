@@ -9,23 +9,23 @@
 #include <vector>
 
 #include "engine/GameObject.h"
-#include "script/Value.h"
+#include "client/boot/LuaManager.h"
+#include "script/ValueList.h"
 
 namespace rf {
 
 class Util {
 public:
-    // Conversions as the scripts know them: numbers round to the nearest integer, halves to even;
-    // decimal text parses; booleans give 0 or 1; nil gives 0. Anything else, or a value out of range,
-    // raises std::invalid_argument / std::out_of_range.
-    static std::int32_t Int(const script::Value& value);
-    static std::int64_t Long(const script::Value& value);
-    // To single precision, then rounded to 2 decimal places, halves to even.
-    static float Float(const script::Value& value);
+    // Conversions as the scripts know them (Int, Long and Float take any script value; their script
+    // face dispatches on its type): numbers round to the nearest integer, halves to even; decimal text
+    // parses; booleans give 0 or 1; nil gives 0. Anything else, or a value out of range, raises
+    // std::invalid_argument / std::out_of_range.
     static std::int32_t ToInt32(double value);
     static std::int64_t ToInt64(double value);
     static std::int32_t ParseInt32(std::string_view text);
     static std::int64_t ParseInt64(std::string_view text);
+    static double ParseDouble(std::string_view text);
+    // To single precision, then rounded to 2 decimal places, halves to even.
     static float RoundFloat2(float value);
 
     // An integer from min up to but not including max (min when max <= min).
@@ -78,8 +78,18 @@ public:
 
     // Calls the script function module.function with the arguments and returns its results; nothing
     // (an empty list) when the script engine manager does not exist or the function is missing.
-    static std::vector<script::Value> CallMethod(std::string_view module, std::string_view function,
-                                                 const std::vector<script::Value>& args = {});
+    template <typename... A>
+    static std::optional<script::ValueList> CallMethod(std::string_view module, std::string_view function,
+                                                       A&&... args) {
+        LuaManager* lua = ScriptManager();
+        if (!lua) return std::nullopt;
+        std::string name;
+        name.reserve(module.size() + function.size() + 1);
+        name.append(module).append(".").append(function);
+        return lua->CallFunctionResults(name, std::forward<A>(args)...);
+    }
+    // The script engine manager, when the facade has one.
+    static LuaManager* ScriptManager();
 };
 
 }  // namespace rf

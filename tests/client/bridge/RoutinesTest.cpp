@@ -43,6 +43,7 @@ struct Outcome {
     int calls = 0;
     ENotifyCause cause = ENotifyCause::None;
     std::uint64_t frame = 0;
+    double time = 0;
 };
 
 RoutineNotify Record(Outcome& out) {
@@ -50,6 +51,7 @@ RoutineNotify Record(Outcome& out) {
         ++out.calls;
         out.cause = cause;
         out.frame = engine::Time::frameCount();
+        out.time = engine::Time::time();
     };
 }
 
@@ -105,7 +107,7 @@ TEST_F(RoutinesTest, TimeoutIsOnlySeenAtTheStepAfterALongWait) {
     Steps(25);
     ASSERT_EQ(out.calls, 1);
     EXPECT_EQ(out.cause, ENotifyCause::TimeOut);
-    EXPECT_NEAR(engine::Time::time(), 5.0, 0.11);
+    EXPECT_NEAR(out.time, 5.0, 0.11);
 }
 
 TEST_F(RoutinesTest, StopBySenderStopsOnlyThatSendersTasks) {

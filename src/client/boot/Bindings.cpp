@@ -1,0 +1,12 @@
+#include "client/boot/Bindings.h"
+
+namespace rf {
+
+void Bindings::RegisterAll(script::State& state) {
+    RegisterEngineBindings(state);
+    RegisterBridgeBindings(state);
+    RegisterBootBindings(state);
+    RegisterUpdateBindings(state);
+}
+
+}  // namespace rf

@@ -1,0 +1,19 @@
+#pragma once
+// Binds every host class the scripts reach into a fresh state. Each subsystem folder registers its
+// own classes in its bind.cpp; this is the one list of them.
+namespace rf::script {
+class State;
+}
+
+namespace rf {
+
+struct Bindings {
+    static void RegisterAll(script::State& state);
+};
+
+void RegisterEngineBindings(script::State& state);  // bridge/EngineBind.cpp
+void RegisterBridgeBindings(script::State& state);  // bridge/bind.cpp
+void RegisterBootBindings(script::State& state);    // boot/bind.cpp
+void RegisterUpdateBindings(script::State& state);  // update/bind.cpp
+
+}  // namespace rf

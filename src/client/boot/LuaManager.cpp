@@ -1,0 +1,59 @@
+#include "client/boot/LuaManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "client/boot/Bindings.h"
+#include "engine/GameObject.h"
+#include "engine/Paths.h"
+#include "engine/Time.h"
+
+namespace rf {
+
+LuaManager::~LuaManager() = default;
+
+void LuaManager::InitStart() {
+    Close();
+    state_ = std::make_unique<script::State>();
+    Bindings::RegisterAll(*state_);
+    const std::string persistentLua = engine::Paths::persistentDataPath() + "/Lua";
+    state_->AddSearchPath(persistentLua);
+    state_->SetBootstrapFolders(persistentLua, engine::Paths::resourcesPath() + "/Lua");
+    state_->Start(BOOTSTRAP_SCRIPT);
+    auto* looper = GetComponent<LuaLooper>();
+    if (!looper) looper = gameObject()->AddComponent<LuaLooper>();
+    looper->Attach(state_.get());
+    ++starts_;
+}
+
+bool LuaManager::DoFile(std::string_view name) { return state_ && state_->DoFile(name); }
+
+void LuaManager::LuaGC() {
+    if (HasState()) lua_gc(state_->Raw(), LUA_GCCOLLECT, 0);
+}
+
+void LuaManager::Close() {
+    if (auto* looper = GetComponent<LuaLooper>()) looper->Attach(nullptr);
+    if (state_) state_->Close();
+    state_.reset();
+}
+
+void LuaManager::OnDestroy() { Close(); }
+
+void LuaManager::DumpState(nlohmann::json& out) const {
+    out["running"] = HasState();
+    out["starts"] = starts_;
+    if (HasState()) out["memoryKiB"] = lua_gc(state_->Raw(), LUA_GCCOUNT, 0);
+}
+
+void LuaLooper::Update() {
+    if (!state_ || !state_->IsOpen()) return;
+    const auto& entry = state_->FrameEntry();
+    if (entry) {
+        entry.Call(engine::Time::time(), static_cast<double>(engine::Time::deltaTime()), engine::Time::unscaledTime(),
+                   static_cast<double>(engine::Time::frameCount()));
+    }
+}
+
+void LuaLooper::DumpState(nlohmann::json& out) const { out["attached"] = state_ != nullptr && state_->IsOpen(); }
+
+}  // namespace rf

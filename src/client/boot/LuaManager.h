@@ -1,0 +1,66 @@
+#pragma once
+// The script engine manager: owns the Lua state, binds the host classes into it, runs script files
+// and calls script functions by dotted name. A per-frame looper on the same object advances the
+// scripts' timers and suspended coroutines.
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "engine/Behaviour.h"
+#include "script/State.h"
+
+namespace rf {
+
+class LuaLooper;
+
+class LuaManager : public engine::Behaviour {
+public:
+    static constexpr const char* BOOTSTRAP_SCRIPT = "Bootstrap";
+
+    ~LuaManager() override;
+    const char* KindName() const override { return "LuaManager"; }
+    void OnDestroy() override;
+    void DumpState(nlohmann::json& out) const override;
+
+    // Closes any previous state, then makes a fresh one with the native libraries and every host
+    // class bound, the persistent Lua folder on its search path, the bootstrap run and the looper on.
+    void InitStart();
+    // Runs a script file found through the search paths; false (logged) when missing or it raised.
+    bool DoFile(std::string_view name);
+    // Calls a global function by dotted name; nothing happens when it does not exist.
+    template <typename... A>
+    void CallFunction(std::string_view name, A&&... args) {
+        if (state_) state_->CallGlobal(name, std::forward<A>(args)...);
+    }
+    template <typename... A>
+    std::optional<script::ValueList> CallFunctionResults(std::string_view name, A&&... args) {
+        if (!state_) return std::nullopt;
+        return state_->CallGlobalResults(name, std::forward<A>(args)...);
+    }
+    // A full collection of the script state.
+    void LuaGC();
+    // Closes the state: every function reference, coroutine and looper of it is dropped.
+    void Close();
+
+    script::State* State() const { return state_.get(); }
+    bool HasState() const { return state_ && state_->IsOpen(); }
+
+private:
+    std::unique_ptr<script::State> state_;
+    int starts_ = 0;
+};
+
+// Drives the bootstrap script's per-frame entry with the frame's times, so script timers and
+// suspended coroutines advance with the frames.
+class LuaLooper : public engine::Behaviour {
+public:
+    const char* KindName() const override { return "LuaLooper"; }
+    void Update() override;
+    void Attach(script::State* state) { state_ = state; }
+    void DumpState(nlohmann::json& out) const override;
+
+private:
+    script::State* state_ = nullptr;
+};
+
+}  // namespace rf
