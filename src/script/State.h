@@ -1,0 +1,105 @@
+#pragma once
+// A Lua state and what the host does with it: search paths, running script files, calling global
+// functions by dotted name, and the bootstrap script with its per-frame entry. Scripts that raise or
+// are missing are logged at error level with a traceback; the call returns and the host goes on.
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "script/FunctionRef.h"
+#include "script/Invoker.h"
+#include "script/StateCore.h"
+
+namespace rf::script {
+
+class State {
+  public:
+    // A new state with the standard and native libraries, IsNull and ByteArray.
+    State();
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State();
+
+    lua_State* Raw() const { return core_->Main(); }
+    bool IsOpen() const { return core_->IsOpen(); }
+    // Drops every function reference, looper and coroutine of the state, then closes it.
+    void Close();
+    // Shared with every handle into the state; reads as closed once the state is gone.
+    const std::shared_ptr<StateCore>& Core() const { return core_; }
+
+    void AddSearchPath(const std::filesystem::path& folder);
+    const std::vector<std::filesystem::path>& SearchPaths() const { return core_->SearchPaths(); }
+    // The file a script name resolves to through the search paths, or an empty path.
+    std::filesystem::path FindScript(std::string_view name) const { return core_->FindScript(name); }
+
+    // Runs a script found through the search paths. False (and logged) when missing or when it raised.
+    bool DoFile(std::string_view name);
+    // Runs a piece of code; chunkName names it in error messages.
+    bool DoString(std::string_view code, std::string_view chunkName = "=script");
+
+    // The bootstrap script is looked up in the persistent folder, then the built-in one, then the search
+    // paths, so an update can replace it.
+    void SetBootstrapFolders(std::filesystem::path persistent, std::filesystem::path builtIn);
+    // Runs the bootstrap script and keeps its per-frame entry. False (and logged) when it failed.
+    bool Start(std::string_view bootstrapName);
+    // The bootstrap's per-frame entry (empty before Start or after Close).
+    const FunctionRef& FrameEntry() const { return frameEntry_; }
+
+    // Calls a global function by dotted name ("Game.Update", any depth). A missing table or function
+    // is not an error: nothing happens and the status is NotCalled. Call<R> reads the first result.
+    template <typename R = void, typename... A>
+    CallResult<R> CallGlobal(std::string_view name, A&&... args) {
+        lua_State* L = core_->Main();
+        if (!L) return Invoker::Missing<R>();
+        int handler = core_->PushTraceback(L);
+        if (!PushGlobal(L, name)) {
+            lua_settop(L, handler - 1);
+            return Invoker::Missing<R>();
+        }
+        return Invoker::Run<R>(L, handler, std::forward<A>(args)...);
+    }
+    // Every result of a call by dotted name; nothing when not called or failed.
+    template <typename... A>
+    std::optional<ValueList> CallGlobalResults(std::string_view name, A&&... args) {
+        lua_State* L = core_->Main();
+        if (!L) return std::nullopt;
+        int handler = core_->PushTraceback(L);
+        if (!PushGlobal(L, name)) {
+            lua_settop(L, handler - 1);
+            return std::nullopt;
+        }
+        return Invoker::RunResults(L, handler, std::forward<A>(args)...);
+    }
+    // A reference to a global function by dotted name; empty when missing.
+    FunctionRef GetFunction(std::string_view name);
+
+    // A top-level enumeration: a global table of name -> value.
+    template <typename E>
+    void Enum(std::string_view name, std::initializer_list<std::pair<const char*, E>> values) {
+        lua_State* L = core_->Main();
+        lua_createtable(L, 0, static_cast<int>(values.size()));
+        for (const auto& [key, value] : values) {
+            Stack<E>::Push(L, value);
+            lua_setfield(L, -2, key);
+        }
+        lua_setfield(L, LUA_GLOBALSINDEX, std::string(name).c_str());
+    }
+
+    // Pushes the value at a dotted global name when it can be called; leaves nothing and returns false
+    // otherwise.
+    static bool PushGlobal(lua_State* L, std::string_view name);
+
+  private:
+    bool Run(const std::filesystem::path& file, std::string_view name, int nresults);
+
+    std::shared_ptr<StateCore> core_;
+    std::filesystem::path persistentFolder_;
+    std::filesystem::path builtInFolder_;
+    FunctionRef frameEntry_;
+};
+
+}  // namespace rf::script
