@@ -121,17 +121,33 @@ void Sequence::Render(double from, double to) {
         to = Ease::Evaluate(GetEase(), static_cast<float>(to / length)) * length;
     }
     if (to >= from) {
-        RenderForward(from, to);
+        RenderForward(to);
     } else {
         RenderBackward(from, to);
     }
 }
 
-void Sequence::RenderForward(double from, double to) {
-    (void)from;
+void Sequence::RenderForward(double to) {
+    // A long step may cross callbacks; stopping at each one in turn lets a callback see the tweens
+    // where they are at its moment, and fire before a tween that ends later reports completion.
+    for (;;) {
+        double horizon = to;
+        for (const auto& e : elements_) {
+            if (e.start > to) break;
+            if (e.tween == nullptr && !e.fired) {
+                horizon = e.start;
+                break;
+            }
+        }
+        RenderUpTo(horizon);
+        if (!IsActive() || horizon >= to) return;
+    }
+}
+
+void Sequence::RenderUpTo(double horizon) {
     // By index and by copy: a callback may add to this sequence while we walk it.
     for (std::size_t i = 0; i < elements_.size(); ++i) {
-        if (elements_[i].start > to) break;
+        if (elements_[i].start > horizon) break;
         if (elements_[i].tween == nullptr) {
             if (elements_[i].fired) continue;
             elements_[i].fired = true;
@@ -141,8 +157,8 @@ void Sequence::RenderForward(double from, double to) {
             Tween* child = elements_[i].tween;
             double start = elements_[i].start;
             if (!child->IsActive()) continue;
-            if (child->IsComplete() && to >= start + child->SpanInSequence()) continue;
-            child->GotoInSequence(to - start);
+            if (child->IsComplete() && horizon >= start + child->SpanInSequence()) continue;
+            child->GotoInSequence(horizon - start);
         }
         if (!IsActive()) return;
     }

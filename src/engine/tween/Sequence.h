@@ -56,7 +56,8 @@ class Sequence final : public Tween {
     bool Adopt(Tween* tween, std::string_view how);
     void Place(Element element);
     void Shift(double seconds);
-    void RenderForward(double from, double to);
+    void RenderForward(double to);
+    void RenderUpTo(double horizon);
     void RenderBackward(double from, double to);
     void Rearm();
 

@@ -64,15 +64,14 @@ void TweenManager::Update(float dt, float unscaledDt) {
         Log::Warning("Tween manager update called from inside its own update: ignored");
         return;
     }
+    // Released only here, so whatever was killed (during the last update or since) stays readable
+    // by raw pointer until the next update begins.
     Purge();
     // Even when a setter's exception leaves early (safe mode off), the manager is left consistent.
     struct Scope {
         TweenManager& manager;
         explicit Scope(TweenManager& m) : manager(m) { manager.updating_ = true; }
-        ~Scope() {
-            manager.updating_ = false;
-            manager.Purge();
-        }
+        ~Scope() { manager.updating_ = false; }
     } scope(*this);
     // By index: callbacks may create tweens, which lands them at the end (stepped from the next frame).
     std::size_t count = tweens_.size();

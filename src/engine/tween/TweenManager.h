@@ -2,9 +2,10 @@
 // Owns every tween, steps the free-standing ones once per frame and recycles killed ones.
 //
 // The engine calls Update(dt, unscaledDt) once per frame (the client wires it to the frame loop).
-// Tweens created during an update are first stepped in the next one; tweens killed at any time are
-// released at the start or end of an update, never while a caller may still be holding them inside
-// a callback.
+// Tweens created during an update are first stepped in the next one. Tweens killed at any time
+// (autokilled on completion included) are released when the next update begins, so a raw pointer stays
+// readable until then and a callback never pulls a tween from under its caller; a Ref<Tween> reads as
+// gone from that moment on.
 //
 // Recycling: a killed tween goes back to a pool (when recycling is on and the tween is recyclable) and
 // the next creation of the same kind reuses it with a fresh life token, so handles to its previous
