@@ -1,0 +1,322 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "EngineFixture.h"
+#include "engine/Application.h"
+
+namespace rf::engine::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+// Frames are 0.1 s (fixed clock, 10 fps): frame n runs at game time n / 10.
+class RoutineTest : public EngineTest {
+  public:
+    void Mark(const std::string& what) { journal.push_back(what + "@" + std::to_string(Time::frameCount())); }
+
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        host = GameObject::Create("Host")->AddComponent<Recorder>(journal, "host");
+        journal.clear();
+    }
+    std::vector<std::string> Marks() {
+        std::vector<std::string> out;
+        for (auto& j : journal)
+            if (j.rfind("host:", 0) != 0) out.push_back(j);
+        return out;
+    }
+
+    std::vector<std::string> journal;
+    Recorder* host = nullptr;
+};
+
+class FlagOperation : public AsyncOperation {
+  public:
+    bool IsDone() const override { return done; }
+    bool done = false;
+};
+
+class Unknown : public YieldObject {};
+
+TEST_F(RoutineTest, StartRunsAtOnceThenOneFramePerYield) {
+    auto task = [this]() -> Enumerator {
+        Mark("a");
+        co_yield nullptr;
+        Mark("b");
+        co_yield nullptr;
+        Mark("c");
+    };
+    auto handle = host->StartCoroutine(task());
+    EXPECT_THAT(Marks(), ElementsAre("a@0"));
+    Steps(3);
+    EXPECT_THAT(Marks(), ElementsAre("a@0", "b@1", "c@2"));
+    EXPECT_EQ(handle->State(), Coroutine::EState::Finished);
+}
+
+TEST_F(RoutineTest, EveryWaitKindResumesInItsFrame) {
+    struct Case {
+        const char* name;
+        std::function<Enumerator(RoutineTest&)> make;
+        std::vector<std::string> expected;
+    };
+    auto op = std::make_shared<FlagOperation>();
+    std::vector<Case> cases = {
+        {"game seconds",
+         [](RoutineTest& t) -> Enumerator {
+             co_yield WaitForSeconds{0.25};
+             t.Mark("go");
+         },
+         {"go@3"}},
+        {"exact deadline",
+         [](RoutineTest& t) -> Enumerator {
+             co_yield WaitForSeconds{0.3};
+             t.Mark("go");
+         },
+         {"go@3"}},
+        {"zero seconds, started before the pass",
+         [](RoutineTest& t) -> Enumerator {
+             co_yield WaitForSeconds{0};
+             t.Mark("go");
+         },
+         {"go@1"}},
+        {"real seconds",
+         [](RoutineTest& t) -> Enumerator {
+             co_yield WaitForSecondsRealtime{0.2};
+             t.Mark("go");
+         },
+         {"go@2"}},
+        {"end of frame",
+         [](RoutineTest& t) -> Enumerator {
+             co_yield nullptr;
+             co_yield WaitForEndOfFrame{};
+             t.Mark("eof");
+             co_yield WaitForEndOfFrame{};
+             t.Mark("eof");
+         },
+         {"eof@1", "eof@2"}},
+        {"async operation",
+         [op](RoutineTest& t) -> Enumerator {
+             co_yield op;
+             t.Mark("done");
+         },
+         {"done@3"}},
+        {"unknown object",
+         [](RoutineTest& t) -> Enumerator {
+             co_yield YieldValue::Of(std::make_shared<Unknown>());
+             t.Mark("go");
+         },
+         {"go@1"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeEngine(FixedSettings(10));
+        engine->AddPoller([&] {
+            if (Time::frameCount() == 3) op->done = true;  // seen by the same frame's pass
+        });
+        op->done = false;
+        host = GameObject::Create("Host")->AddComponent<Recorder>(journal, "host");
+        journal.clear();
+        host->StartCoroutine(c.make(*this));
+        Steps(5);
+        EXPECT_EQ(Marks(), c.expected);
+    }
+}
+
+TEST_F(RoutineTest, GameTimeWaitsFollowTimeScaleAndRealTimeWaitsDoNot) {
+    Time::SetTimeScale(0.5f);
+    host->StartCoroutine([](RoutineTest& t) -> Enumerator {
+        co_yield WaitForSeconds{0.25};
+        t.Mark("game");
+    }(*this));
+    host->StartCoroutine([](RoutineTest& t) -> Enumerator {
+        co_yield WaitForSecondsRealtime{0.25};
+        t.Mark("real");
+    }(*this));
+    Steps(6);
+    EXPECT_THAT(Marks(), ElementsAre("real@3", "game@5"));
+}
+
+TEST_F(RoutineTest, EndOfFrameComesAfterLateUpdateAndRender) {
+    engine->AddRenderHook([&] { Mark("render"); });
+    engine->Step();
+    journal.clear();
+    host->onUpdate = [&] {
+        host->onUpdate = nullptr;
+        host->StartCoroutine([](RoutineTest& t) -> Enumerator {
+            co_yield WaitForEndOfFrame{};
+            t.Mark("eof");
+        }(*this));
+    };
+    engine->Step();
+    EXPECT_THAT(journal, ElementsAre("host:Update@2", "host:LateUpdate@2", "render@2", "eof@2"));
+}
+
+TEST_F(RoutineTest, AsyncDoneAfterThePassResumesNextFrame) {
+    auto op = std::make_shared<FlagOperation>();
+    host->StartCoroutine([](RoutineTest& t, std::shared_ptr<FlagOperation> o) -> Enumerator {
+        co_yield o;
+        t.Mark("done");
+    }(*this, op));
+    engine->AddRenderHook([&] {
+        if (Time::frameCount() == 2) op->done = true;
+    });
+    Steps(4);
+    EXPECT_THAT(Marks(), ElementsAre("done@3"));
+}
+
+TEST_F(RoutineTest, NestedRoutineRunsAtOnceAndParentResumesWhenItEnds) {
+    auto child = [](RoutineTest& t) -> Enumerator {
+        t.Mark("child start");
+        co_yield nullptr;
+        t.Mark("child end");
+    };
+    auto parent = [child](RoutineTest& t) -> Enumerator {
+        t.Mark("parent start");
+        co_yield child(t);
+        t.Mark("parent resumed");
+        co_yield child(t);
+        t.Mark("parent end");
+    };
+    auto handle = host->StartCoroutine(parent(*this));
+    EXPECT_THAT(Marks(), ElementsAre("parent start@0", "child start@0"));
+    Steps(3);
+    EXPECT_THAT(Marks(), ElementsAre("parent start@0", "child start@0", "child end@1", "parent resumed@1",
+                                     "child start@1", "child end@2", "parent end@2"));
+    EXPECT_TRUE(handle->IsDone());
+}
+
+TEST_F(RoutineTest, NestedRoutineThatNeverYieldsResumesParentAtOnce) {
+    auto child = [](RoutineTest& t) -> Enumerator {
+        t.Mark("child");
+        co_return;
+    };
+    host->StartCoroutine([child](RoutineTest& t) -> Enumerator {
+        co_yield child(t);
+        t.Mark("parent");
+    }(*this));
+    EXPECT_THAT(Marks(), ElementsAre("child@0", "parent@0"));
+}
+
+TEST_F(RoutineTest, ExceptionIsLoggedAndEndsOnlyThatRoutine) {
+    auto bad = host->StartCoroutine([]() -> Enumerator {
+        co_yield nullptr;
+        throw std::runtime_error("disk on fire");
+    }());
+    auto good = host->StartCoroutine([](RoutineTest& t) -> Enumerator {
+        for (;;) {
+            co_yield nullptr;
+            t.Mark("tick");
+        }
+    }(*this));
+    Steps(2);
+    EXPECT_EQ(bad->State(), Coroutine::EState::Failed);
+    EXPECT_TRUE(log->Contains("Routine error: disk on fire"));
+    EXPECT_TRUE(good->IsRunning());
+    EXPECT_THAT(Marks(), ElementsAre("tick@1", "tick@2"));
+}
+
+TEST_F(RoutineTest, StoppingRoutines) {
+    auto ticker = [](RoutineTest& t, std::string name) -> Enumerator {
+        for (;;) {
+            co_yield nullptr;
+            t.Mark(name);
+        }
+    };
+    auto a = host->StartCoroutine(ticker(*this, "a"));
+    auto b = host->StartCoroutine(ticker(*this, "b"));
+    auto c = host->StartCoroutine(ticker(*this, "c"));
+    engine->Step();
+    host->StopCoroutine(b);
+    engine->Step();
+    EXPECT_EQ(b->State(), Coroutine::EState::Stopped);
+    EXPECT_THAT(Marks(), ElementsAre("a@1", "b@1", "c@1", "a@2", "c@2"));  // start order survives compaction
+
+    journal.clear();
+    host->SetEnabled(false);  // disabling does not stop routines
+    engine->Step();
+    EXPECT_THAT(Marks(), ElementsAre("a@3", "c@3"));
+    host->SetEnabled(true);
+
+    host->gameObject()->SetActive(false);  // deactivating does
+    EXPECT_TRUE(a->IsDone());
+    EXPECT_TRUE(c->IsDone());
+    host->gameObject()->SetActive(true);
+
+    journal.clear();
+    auto self = std::make_shared<std::shared_ptr<Coroutine>>();
+    *self = host->StartCoroutine(
+        [](RoutineTest& t, std::shared_ptr<std::shared_ptr<Coroutine>> me) -> Enumerator {
+            co_yield nullptr;
+            t.Mark("before stop");
+            (*me)->Stop();  // takes effect at the next yield
+            t.Mark("after stop");
+            co_yield nullptr;
+            t.Mark("never");
+        }(*this, self));
+    auto d = host->StartCoroutine(ticker(*this, "d"));
+    Steps(2);
+    EXPECT_THAT(Marks(), ElementsAre("before stop@4", "after stop@4", "d@4", "d@5"));
+    EXPECT_EQ((*self)->State(), Coroutine::EState::Stopped);
+
+    GameObject::Destroy(host->gameObject());  // destroying stops them too
+    engine->Step();
+    EXPECT_TRUE(d->IsDone());
+    EXPECT_EQ(engine->Routines().Count(), 0u);
+}
+
+TEST_F(RoutineTest, InactiveObjectStartsNothing) {
+    host->gameObject()->SetActive(false);
+    bool ran = false;
+    auto handle = host->StartCoroutine([](bool& r) -> Enumerator {
+        r = true;
+        co_return;
+    }(ran));
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(handle->IsDone());
+    EXPECT_TRUE(log->Contains(
+        "Coroutine couldn't be started because the game object 'Host' is inactive or destroyed"));
+}
+
+TEST_F(RoutineTest, RoutineStartedDuringThePassWaitsForTheNextPass) {
+    auto inner = [](RoutineTest& t) -> Enumerator {
+        t.Mark("inner first");
+        co_yield WaitForSeconds{0};
+        t.Mark("inner second");
+    };
+    host->StartCoroutine([inner](RoutineTest& t, Recorder* h) -> Enumerator {
+        co_yield nullptr;
+        h->StartCoroutine(inner(t));
+        t.Mark("outer");
+    }(*this, host));
+    Steps(3);
+    EXPECT_THAT(Marks(), ElementsAre("inner first@1", "outer@1", "inner second@2"));
+}
+
+TEST_F(RoutineTest, DriverWithoutOwnerWorksOnItsOwn) {
+    RoutineDriver driver;
+    int steps = 0;
+    auto handle = driver.Start([](int& s) -> Enumerator {
+        for (int i = 0; i < 3; ++i) {
+            ++s;
+            co_yield nullptr;
+        }
+    }(steps)
+                                                 .Share());
+    EXPECT_EQ(steps, 1);
+    driver.RunPass();  // same frame: not yet
+    EXPECT_EQ(steps, 1);
+    for (std::uint64_t f = 1; f <= 3; ++f) {
+        driver.SetFrame(f);
+        driver.RunPass();
+    }
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(handle->State(), Coroutine::EState::Finished);
+    EXPECT_EQ(driver.Count(), 0u);
+    EXPECT_TRUE(driver.Start(nullptr)->IsDone());
+}
+
+}  // namespace
+}  // namespace rf::engine::testing
