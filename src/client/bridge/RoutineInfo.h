@@ -1,5 +1,7 @@
 #pragma once
 // The record of one task run by Routines: its nesting stack, timing, stop flag, list slot and outcome.
+// The record is also the engine-side driver of its task (each engine step of it is one scheduler step),
+// which keeps everything a frame touches per task in one object.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +21,7 @@ enum class ENotifyCause : int { None = 0, Ok = 1, TimeOut = 2, Break = 3, Error 
 enum class EExecuteState : int { Break = 0, Continue = 1, Error = 2, Pending = 3 };
 
 class RoutineInfo;
+class Routines;
 using RoutineNotify = std::function<void(RoutineInfo& record, ENotifyCause cause)>;
 
 // One step's outcome: what to hand the engine (current) and what the driver does next.
@@ -27,21 +30,42 @@ struct ExecuteResult {
     EExecuteState executeState = EExecuteState::Break;
 };
 
-class RoutineInfo {
+// Laid out so that a frame's step of a task touches one cache line of its record: the fields the
+// driver reads every frame come first, the rest after.
+class alignas(64) RoutineInfo final : public engine::IEnumerator, public std::enable_shared_from_this<RoutineInfo> {
 public:
-    std::vector<std::shared_ptr<engine::IEnumerator>> enumeratorStack;
-    std::shared_ptr<engine::IEnumerator> currentEnumerator;
-    RoutineNotify notifyHandler;
-    float startTime = 0;
+    // The (nested) task being stepped; its parents are in enumeratorStack (innermost last). The record
+    // owns all of them.
+    engine::IEnumerator* currentEnumerator = nullptr;
+
+private:
+    engine::Enumerator rootTask_;                // the task itself, when it is a coroutine
+    engine::YieldValue* driverValue_ = nullptr;  // what the driver hands the engine; null: nothing
+
+public:
     float timeout = 0;
     float lastExecuteTime = 0;
     bool stopped = false;
     bool ended = false;
     std::uint8_t delay = 0;
+
+private:
+    bool driverDone_ = false;
+    bool currentIsCoroutine_ = false;  // currentEnumerator is an engine::Enumerator
+
+public:
+    // Cold: read when tasks start, nest, end or are inspected.
     int index = -1;
+    float startTime = 0;
+    std::vector<engine::IEnumerator*> enumeratorStack;
+    RoutineNotify notifyHandler;
     std::shared_ptr<engine::Coroutine> routine;
     const void* sender = nullptr;
     std::optional<std::string> errorMessage;
+
+    RoutineInfo() = default;
+    RoutineInfo(const RoutineInfo&) = delete;
+    RoutineInfo& operator=(const RoutineInfo&) = delete;
 
     float elapsedTime() const;
     float PendingTime() const;
@@ -52,6 +76,26 @@ public:
 
     // Advances the (nested) task by one step.
     ExecuteResult Step();
+
+    // The driver protocol: one driver step per engine step; false when the task finished or parked.
+    bool MoveNext() override;
+    engine::YieldValue& Current() override { return driverValue_ ? *driverValue_ : NOTHING; }
+
+private:
+    friend class Routines;
+
+    // The value of "wait one frame", shared by every record.
+    static engine::YieldValue NOTHING;
+
+    void SetRoot(engine::Enumerator&& task);
+    void SetRoot(std::shared_ptr<engine::IEnumerator> task);
+    void SetCurrent(engine::IEnumerator* task);
+    // Drops the task and its nesting (the record keeps its outcome fields).
+    void ReleaseTasks();
+    bool DriverEnd(ENotifyCause cause);
+
+    std::shared_ptr<engine::IEnumerator> rootShared_;
+    std::vector<std::shared_ptr<engine::IEnumerator>> nested_;  // owners of the nested tasks
 };
 
 }  // namespace rf

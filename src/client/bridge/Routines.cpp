@@ -11,125 +11,141 @@ namespace rf {
 Routines* Routines::instance = nullptr;
 
 namespace {
-
 float GameTime() { return static_cast<float>(engine::Time::time()); }
 float RealTime() { return static_cast<float>(engine::Time::realtimeSinceStartup()); }
-
-// The engine-side driver of one record: each engine step runs one scheduler step of the task.
-class RoutineDriver final : public engine::IEnumerator {
-public:
-    RoutineDriver(std::shared_ptr<RoutineInfo> record, Routines& owner) : record_(std::move(record)), owner_(owner) {}
-
-    bool MoveNext() override {
-        RoutineInfo& r = *record_;
-        if (finished_) return false;
-        if (r.stopped) return End(ENotifyCause::Break);
-        if (r.timeout > 0 && GameTime() > r.timeout) return End(ENotifyCause::TimeOut);
-
-        if (owner_.executeAdj && !owner_.overTime &&
-            RealTime() - owner_.elapsedTime > owner_.maxCost) {
-            owner_.overTime = true;
-        }
-        if (owner_.overTime) {
-            if (r.delay >= Routines::MAX_DELAY_TIMES) {
-                r.delay = 0;
-            } else if (r.delay == 0) {
-                r.delay = 1;
-                return WaitFrame();
-            } else if (owner_.DrawDelay() > r.delay) {
-                ++r.delay;
-                return WaitFrame();
-            }
-        }
-
-        ExecuteResult result = r.Step();
-        switch (result.executeState) {
-            case EExecuteState::Continue:
-                current_ = result.current ? result.current : &none_;
-                return true;
-            case EExecuteState::Pending: {
-                auto event = std::static_pointer_cast<RoutineEvent>(result.current->object);
-                finished_ = true;
-                r.routine = nullptr;
-                event->Pending(record_);
-                return false;
-            }
-            case EExecuteState::Break:
-                return End(ENotifyCause::Ok);
-            case EExecuteState::Error:
-            default:
-                return End(ENotifyCause::Error);
-        }
-    }
-
-    engine::YieldValue& Current() override { return *current_; }
-    bool Finished() const { return finished_; }
-
-private:
-    bool WaitFrame() {
-        current_ = &none_;
-        return true;
-    }
-    bool End(ENotifyCause cause) {
-        finished_ = true;
-        owner_.Finish(record_, cause);
-        return false;
-    }
-
-    std::shared_ptr<RoutineInfo> record_;
-    Routines& owner_;
-    engine::YieldValue none_;
-    engine::YieldValue* current_ = &none_;
-    bool finished_ = false;
-};
-
 }  // namespace
+
+// ---- the record ----
+
+engine::YieldValue RoutineInfo::NOTHING;
 
 float RoutineInfo::elapsedTime() const { return ended ? 0.0f : GameTime() - startTime; }
 float RoutineInfo::PendingTime() const { return ended ? 0.0f : GameTime() - lastExecuteTime; }
+
+void RoutineInfo::SetRoot(engine::Enumerator&& task) {
+    rootTask_ = std::move(task);
+    SetCurrent(rootTask_.Valid() ? &rootTask_ : nullptr);
+}
+
+void RoutineInfo::SetRoot(std::shared_ptr<engine::IEnumerator> task) {
+    rootShared_ = std::move(task);
+    SetCurrent(rootShared_.get());
+}
+
+void RoutineInfo::SetCurrent(engine::IEnumerator* task) {
+    currentEnumerator = task;
+    currentIsCoroutine_ = dynamic_cast<engine::Enumerator*>(task) != nullptr;
+}
+
+void RoutineInfo::ReleaseTasks() {
+    SetCurrent(nullptr);
+    enumeratorStack.clear();
+    nested_.clear();
+    rootShared_.reset();
+    rootTask_ = engine::Enumerator();
+}
 
 ExecuteResult RoutineInfo::Step() {
     lastExecuteTime = GameTime();
     if (!currentEnumerator) {
         if (enumeratorStack.empty()) return {nullptr, EExecuteState::Break};
-        currentEnumerator = std::move(enumeratorStack.back());
+        SetCurrent(enumeratorStack.back());
         enumeratorStack.pop_back();
         if (!currentEnumerator) return {nullptr, EExecuteState::Break};
     }
     bool hasNext;
     try {
-        hasNext = currentEnumerator->MoveNext();
+        // Coroutines are stepped without the virtual call: the common case of every frame.
+        hasNext = currentIsCoroutine_ ? static_cast<engine::Enumerator*>(currentEnumerator)->MoveNext()
+                                      : currentEnumerator->MoveNext();
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("Routine error: ") + e.what());
         errorMessage = e.what();
-        currentEnumerator = nullptr;
+        SetCurrent(nullptr);
         return {nullptr, EExecuteState::Error};
     } catch (...) {
         engine::Log::Error("Routine error: unknown exception");
         errorMessage = "unknown exception";
-        currentEnumerator = nullptr;
+        SetCurrent(nullptr);
         return {nullptr, EExecuteState::Error};
     }
-    if (!hasNext) {
-        currentEnumerator = nullptr;
-        return {nullptr, enumeratorStack.empty() ? EExecuteState::Break : EExecuteState::Continue};
+    if (!hasNext) [[unlikely]] {
+        SetCurrent(nullptr);
+        if (enumeratorStack.empty()) return {nullptr, EExecuteState::Break};
+        nested_.pop_back();  // the nested task that just ended
+        return {nullptr, EExecuteState::Continue};
     }
-    engine::YieldValue& v = currentEnumerator->Current();
+    engine::YieldValue& v = currentIsCoroutine_ ? static_cast<engine::Enumerator*>(currentEnumerator)->Current()
+                                                : currentEnumerator->Current();
     switch (v.kind) {
+        case engine::EYield::Frame:
+            return {&v, EExecuteState::Continue};
         case engine::EYield::Object:
             if (dynamic_cast<RoutineEvent*>(v.object.get())) return {&v, EExecuteState::Pending};
             return {&v, EExecuteState::Continue};
         case engine::EYield::Nested: {
             auto nested = std::move(v.nested);
             v.Reset();
-            enumeratorStack.push_back(std::move(currentEnumerator));
-            currentEnumerator = std::move(nested);
+            enumeratorStack.push_back(currentEnumerator);
+            SetCurrent(nested.get());
+            nested_.push_back(std::move(nested));
             return {nullptr, EExecuteState::Continue};
         }
         default:
             return {&v, EExecuteState::Continue};
     }
 }
+
+bool RoutineInfo::DriverEnd(ENotifyCause cause) {
+    driverDone_ = true;
+    Routines::instance->Finish(shared_from_this(), cause);
+    return false;
+}
+
+bool RoutineInfo::MoveNext() {
+    if (driverDone_) return false;
+    Routines& o = *Routines::instance;
+    if (stopped) return DriverEnd(ENotifyCause::Break);
+    if (timeout > 0 && GameTime() > timeout) return DriverEnd(ENotifyCause::TimeOut);
+
+    if (o.executeAdj) [[unlikely]] {
+        if (!o.overTime && RealTime() - o.elapsedTime > o.maxCost) o.overTime = true;
+        if (o.overTime) {
+            if (delay >= Routines::MAX_DELAY_TIMES) {
+                delay = 0;
+            } else if (delay == 0) {
+                delay = 1;
+                driverValue_ = nullptr;
+                return true;
+            } else if (o.DrawDelay() > delay) {
+                ++delay;
+                driverValue_ = nullptr;
+                return true;
+            }
+        }
+    }
+
+    ExecuteResult result = Step();
+    switch (result.executeState) {
+        case EExecuteState::Continue:
+            driverValue_ = result.current;
+            return true;
+        case EExecuteState::Pending: {
+            auto event = std::static_pointer_cast<RoutineEvent>(result.current->object);
+            driverDone_ = true;
+            routine = nullptr;
+            event->Pending(shared_from_this());
+            return false;
+        }
+        case EExecuteState::Break:
+            return DriverEnd(ENotifyCause::Ok);
+        case EExecuteState::Error:
+        default:
+            return DriverEnd(ENotifyCause::Error);
+    }
+}
+
+// ---- events ----
 
 void RoutineEvent::Continue(int count) {
     int n = std::min<int>(count, static_cast<int>(pendingQueue.size()));
@@ -142,34 +158,49 @@ void RoutineEvent::Continue(int count) {
 
 void RoutineEvent::ContinueAll() { Continue(static_cast<int>(pendingQueue.size())); }
 
+// ---- the scheduler ----
+
 Routines& Routines::Instance() {
     if (!instance) {
         auto* object = engine::GameObject::Create("Routines");
         engine::GameObject::DontDestroyOnLoad(object);
-        object->AddComponent<Routines>();
+        auto* component = object->AddComponent<Routines>();
+        if (!instance) instance = component;
     }
     return *instance;
 }
 
 std::shared_ptr<RoutineInfo> Routines::Start(Task task, RoutineNotify notify, const void* sender, float timeOut) {
-    Routines& self = Instance();
     auto record = std::make_shared<RoutineInfo>();
-    record->currentEnumerator = std::move(task);
+    record->SetRoot(std::move(task));
+    return Instance().Launch(std::move(record), std::move(notify), sender, timeOut);
+}
+
+std::shared_ptr<RoutineInfo> Routines::Start(engine::Enumerator&& task, RoutineNotify notify, const void* sender,
+                                             float timeOut) {
+    auto record = std::make_shared<RoutineInfo>();
+    record->SetRoot(std::move(task));
+    return Instance().Launch(std::move(record), std::move(notify), sender, timeOut);
+}
+
+std::shared_ptr<RoutineInfo> Routines::Launch(std::shared_ptr<RoutineInfo> record, RoutineNotify notify,
+                                              const void* sender, float timeOut) {
     record->sender = sender;
     record->notifyHandler = std::move(notify);
     float now = GameTime();
     record->startTime = now;
     record->lastExecuteTime = now;
     record->timeout = timeOut > 0 ? now + timeOut : 0;
-    self.routineList.Add(record);
-    self.RunDriver(record);
+    routineList.Add(record);
+    RunDriver(record);
     return record;
 }
 
 void Routines::RunDriver(const std::shared_ptr<RoutineInfo>& record) {
-    auto driver = std::make_shared<RoutineDriver>(record, *this);
-    auto handle = StartCoroutine(driver);
-    if (!driver->Finished()) record->routine = std::move(handle);
+    record->driverDone_ = false;
+    record->driverValue_ = nullptr;
+    auto handle = StartCoroutine(std::static_pointer_cast<engine::IEnumerator>(record));
+    if (!record->driverDone_) record->routine = std::move(handle);
 }
 
 void Routines::Finish(const std::shared_ptr<RoutineInfo>& record, ENotifyCause cause) {
@@ -186,6 +217,8 @@ void Routines::Finish(const std::shared_ptr<RoutineInfo>& record, ENotifyCause c
         }
     }
     routineList.Remove(*record);
+    // An ended task is never stepped again: free it now (a stopped one is abandoned where it waits).
+    record->ReleaseTasks();
 }
 
 bool Routines::Exist(const std::shared_ptr<RoutineInfo>& record) {
@@ -227,6 +260,11 @@ void Routines::Update() {
 }
 
 void Routines::OnDestroy() {
+    // Parked records hold their tasks; drop them with the scheduler so nothing outlives it.
+    for (int i = 0; i < routineList.count(); ++i) {
+        routineList[i]->routine = nullptr;
+        routineList[i]->ReleaseTasks();
+    }
     if (instance == this) instance = nullptr;
 }
 

@@ -38,9 +38,7 @@ public:
     static std::shared_ptr<RoutineInfo> Start(Task task, RoutineNotify notify, const void* sender, float timeOut);
     // Coroutine forms, so host code can write Routines::Start(DownloadTask(...)).
     static std::shared_ptr<RoutineInfo> Start(engine::Enumerator&& task, RoutineNotify notify = nullptr,
-                                              const void* sender = nullptr, float timeOut = 0) {
-        return Start(std::move(task).Share(), std::move(notify), sender, timeOut);
-    }
+                                              const void* sender = nullptr, float timeOut = 0);
 
     static bool Exist(const std::shared_ptr<RoutineInfo>& record);
     static void SetCostTimeLimit(float fps, float maxCost);
@@ -68,6 +66,9 @@ public:
 
     // Starts a fresh engine-side driver for a record (a start, or a resume from an event).
     void RunDriver(const std::shared_ptr<RoutineInfo>& record);
+    // Lists a new record and runs its first step.
+    std::shared_ptr<RoutineInfo> Launch(std::shared_ptr<RoutineInfo> record, RoutineNotify notify,
+                                        const void* sender, float timeOut);
     // Ends a task: marks it ended, calls its callback (or the scheduler's) and unlists it.
     void Finish(const std::shared_ptr<RoutineInfo>& record, ENotifyCause cause);
 
