@@ -114,6 +114,7 @@ class Invoker {
 
     template <typename... A>
     static bool PushArgs(lua_State* L, int handler, int& nargs, A&&... args) {
+        if constexpr (sizeof...(A) == 0) return true;
         if (!lua_checkstack(L, static_cast<int>(sizeof...(A)) + 4)) {
             lua_settop(L, handler - 1);
             engine::Log::Error("script call failed: Lua stack overflow");

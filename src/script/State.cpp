@@ -156,41 +156,54 @@ bool State::Start(std::string_view bootstrapName) {
     return true;
 }
 
+namespace {
+
+// The value at key `part` of the table at tableIndex when the raw lookup found nothing (nil on top).
+// Inherited or computed fields are asked for through __index, but a lookup that raises only means
+// the name is missing. Replaces the nil with the value; false when the lookup raised.
+bool LookupThroughMetatable(lua_State* L, int tableIndex, std::string_view part) {
+    if (!lua_getmetatable(L, tableIndex)) return true;  // plain table: nil stands
+    lua_pop(L, 2);
+    lua_pushcfunction(L, &LookupProtected);
+    lua_pushvalue(L, tableIndex);
+    lua_pushlstring(L, part.data(), part.size());
+    return lua_pcall(L, 2, 1, 0) == 0;
+}
+
+}  // namespace
+
 bool State::PushGlobal(lua_State* L, std::string_view name) {
     if (name.empty()) return false;
     int top = lua_gettop(L);
-    lua_pushvalue(L, LUA_GLOBALSINDEX);
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t dot = name.find('.', start);
-        std::string_view part = name.substr(start, dot == std::string_view::npos ? dot : dot - start);
+    std::size_t dot = name.find('.');
+    std::string_view part = name.substr(0, dot);
+    lua_pushlstring(L, part.data(), part.size());
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (lua_isnil(L, -1) && !LookupThroughMetatable(L, LUA_GLOBALSINDEX, part)) {
+        lua_settop(L, top);
+        return false;
+    }
+    while (dot != std::string_view::npos) {
+        std::size_t start = dot + 1;
+        dot = name.find('.', start);
+        part = name.substr(start, dot == std::string_view::npos ? dot : dot - start);
         if (!lua_istable(L, -1)) {
             lua_settop(L, top);
             return false;
         }
+        int table = lua_gettop(L);
         lua_pushlstring(L, part.data(), part.size());
-        lua_pushvalue(L, -1);
-        lua_rawget(L, -3);
-        if (lua_isnil(L, -1) && lua_getmetatable(L, -3)) {
-            // Inherited or computed fields: ask through __index, but a raising lookup only means missing.
-            lua_pop(L, 2);
-            lua_pushcfunction(L, &LookupProtected);
-            lua_insert(L, -2);
-            lua_pushvalue(L, -3);
-            lua_insert(L, -2);
-            if (lua_pcall(L, 2, 1, 0) != 0) {
-                lua_settop(L, top);
-                return false;
-            }
-        } else {
-            lua_remove(L, -2);
+        lua_rawget(L, table);
+        if (lua_isnil(L, -1) && !LookupThroughMetatable(L, table, part)) {
+            lua_settop(L, top);
+            return false;
         }
-        lua_remove(L, -2);
-        if (dot == std::string_view::npos) break;
-        start = dot + 1;
+        lua_remove(L, table);
     }
     int t = lua_type(L, -1);
-    if (t == LUA_TFUNCTION) return true;
+    if (t == LUA_TFUNCTION) [[likely]] {
+        return true;
+    }
     if ((t == LUA_TTABLE || t == LUA_TUSERDATA) && luaL_getmetafield(L, -1, "__call")) {
         lua_pop(L, 1);
         return true;

@@ -179,6 +179,9 @@ class ClassTest : public ScriptFixture {
 TEST_F(ClassTest, OverloadsAreChosenByCountThenTypeThenIntegerOverFloat) {
     Widget w;
     SetGlobal("w", &w);
+    Other other;
+    Stack<Other*>::Push(state->Raw(), &other);
+    lua_setglobal(state->Raw(), "other");
     struct Case {
         const char* call;
         const char* expected;
@@ -195,6 +198,7 @@ TEST_F(ClassTest, OverloadsAreChosenByCountThenTypeThenIntegerOverFloat) {
         {"Calc.Describe({1, 2})", "table"},
         {"Calc.Describe(function() end)", "function"},
         {"Calc.Describe(w)", "Widget"},
+        {"Calc.Describe(other)", "Other"},
         {"Calc.Describe(Widget.New('n'))", "Widget"},
         {"Calc.Describe(Button.New('inherited static'))", "Widget"},
         {"Calc.Describe(1, 2, 3)", "three"},
@@ -383,6 +387,9 @@ TEST_F(ClassTest, ValueTypesCollectionsAndCallbacks) {
         assert(Calc.CallBack(function(x) return x * 10 end, 4) == 40)
         assert(Calc.CallBack(nil, 4) == -100)
     )");
+    // Host functions called from inside a coroutine can take and call functions too.
+    Run("coroutine.wrap(function() fromCoroutine = Calc.CallBack(function(x) return x + 1 end, 1) end)()");
+    EXPECT_EQ(Eval<int>("fromCoroutine"), 2);
     // A callback that raises is logged by the host call, and the script goes on.
     Run("result = Calc.CallBack(function() error('inside callback') end, 1)");
     EXPECT_EQ(Eval<int>("result"), -100);
