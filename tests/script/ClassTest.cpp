@@ -108,6 +108,8 @@ struct Calc {
         lastMade = w;
         return w;
     }
+    static engine::Ref<Widget> Echo(engine::Ref<Widget> w) { return w; }
+    static bool IsGone(engine::Ref<Widget> w) { return w.IsGone(); }
     static int Counter() { return staticCounter; }
     static void SetCounter(int v) { staticCounter = v; }
 };
@@ -160,6 +162,8 @@ class ClassTest : public ScriptFixture {
             .Function<&Calc::Throws>("Throws")
             .Function<&Calc::Pair>("Pair")
             .Function<&Calc::CallBack>("CallBack")
+            .Function<&Calc::Echo>("SameWidget")
+            .Function<&Calc::IsGone>("IsGone")
             .StaticProperty<&Calc::Counter, &Calc::SetCounter>("counter")
             .StaticProperty<&staticCounter>("counterVar")
             .StaticProperty<&staticFixed>("fixed")
@@ -285,6 +289,7 @@ TEST_F(ClassTest, DestroyedObjectsRaiseAndReadAsNull) {
     EXPECT_EQ(Eval<std::string>("tostring(w)"), "Widget: destroyed");
     // As an argument it reads as nil.
     EXPECT_EQ(Eval<std::string>("Calc.Describe(w)"), "Widget");
+    EXPECT_TRUE(Eval<bool>("Calc.IsGone(w) and Calc.SameWidget(w) == nil"));
     w.reset();
     // Pushing a destroyed or null object gives nil.
     Widget gone;
@@ -301,6 +306,7 @@ TEST_F(ClassTest, SameObjectGivesSameUserdataWhileItLives) {
     SetGlobal("a2", &a);
     SetGlobal("b1", &b);
     Run("assert(a1 == a2) assert(a1 ~= b1) local t = {} t[a1] = 'x' assert(t[a2] == 'x')");
+    Run("assert(Calc.SameWidget(a1) == a1) assert(not Calc.IsGone(a1))");
     // Base and derived handles of one object are one userdata, with the derived class's members.
     Button button;
     Stack<engine::Ref<Widget>>::Push(state->Raw(), engine::Ref<Widget>(&button));

@@ -37,7 +37,9 @@ void LuaManager::Close() {
     state_.reset();
 }
 
-void LuaManager::OnDestroy() { Close(); }
+// The game manager closes the state when the managers go (after the network side said goodbye to the
+// scripts); the destructor closes it for a manager destroyed on its own.
+void LuaManager::OnDestroy() {}
 
 void LuaManager::DumpState(nlohmann::json& out) const {
     out["running"] = HasState();
@@ -47,11 +49,13 @@ void LuaManager::DumpState(nlohmann::json& out) const {
 
 void LuaLooper::Update() {
     if (!state_ || !state_->IsOpen()) return;
-    const auto& entry = state_->FrameEntry();
-    if (entry) {
-        entry.Call(engine::Time::time(), static_cast<double>(engine::Time::deltaTime()), engine::Time::unscaledTime(),
-                   static_cast<double>(engine::Time::frameCount()));
-    }
+    looper_.Tick(engine::Time::time(), engine::Time::deltaTime(), engine::Time::unscaledTime(),
+                 engine::Time::frameCount());
+}
+
+void LuaLooper::Attach(script::State* state) {
+    state_ = state;
+    looper_ = state ? script::Looper(*state) : script::Looper();
 }
 
 void LuaLooper::DumpState(nlohmann::json& out) const { out["attached"] = state_ != nullptr && state_->IsOpen(); }

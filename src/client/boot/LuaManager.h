@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/Behaviour.h"
+#include "script/Looper.h"
 #include "script/State.h"
 
 namespace rf {
@@ -56,11 +57,12 @@ class LuaLooper : public engine::Behaviour {
 public:
     const char* KindName() const override { return "LuaLooper"; }
     void Update() override;
-    void Attach(script::State* state) { state_ = state; }
+    void Attach(script::State* state);
     void DumpState(nlohmann::json& out) const override;
 
 private:
     script::State* state_ = nullptr;
+    script::Looper looper_;
 };
 
 }  // namespace rf

@@ -148,15 +148,18 @@ TEST_F(SequenceTimeline, RestartLoopsRewindTheTimelineYoyoPlaysItBack) {
 
     point = {};
     clock = 0;
+    int xCompletions = 0;
     Sequence* yoyo = manager.NewSequence();
-    yoyo->Append(X(10, 1))->Append(Y(10, 1));
+    yoyo->Append(X(10, 1)->OnComplete([&] { ++xCompletions; }))->Append(Y(10, 1));
     yoyo->SetLoops(2, ELoopType::Yoyo);
     At(2.5f);
     ExpectNear(point, {10, 5, 0});
+    EXPECT_EQ(xCompletions, 1);  // held at its end on the way back, not finished again
     At(3.5f);
     ExpectNear(point, {5, 0, 0});
     At(4.0f);
     EXPECT_EQ(point, (Vector3{0, 0, 0}));
+    EXPECT_EQ(xCompletions, 1);
 }
 
 TEST_F(SequenceTimeline, RestartPutsEveryStartValueBack) {

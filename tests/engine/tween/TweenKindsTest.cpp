@@ -93,6 +93,18 @@ TEST_F(TweenKindsTest, ShakeMovesOnlyShakingAxesAndReturnsToTheStart) {
     EXPECT_GT(furthest, 0.5f);
     EXPECT_LE(furthest, 2.0f + 1e-4f);
     EXPECT_EQ(p, start);
+
+    // The path is continuous all the way home: no snap back at the end.
+    p = start;
+    manager.ShakePosition(PositionOf(p), 1.0f, {1, 1, 1}, 10, 0, false, false);
+    float largestStep = 0;
+    for (int i = 0; i < 1000; ++i) {
+        Vector3 before = p;
+        Run(0.001f);
+        largestStep = std::max(largestStep, (p - before).Magnitude());
+    }
+    EXPECT_EQ(p, start);
+    EXPECT_LT(largestStep, 0.05f);  // a swing of at most 2 units over 0.1 s moves 0.02 per millisecond
 }
 
 TEST_F(TweenKindsTest, ShakePathsAreReproducibleFromTheSeedAndFadeOut) {

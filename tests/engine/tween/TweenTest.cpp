@@ -40,27 +40,28 @@ TEST(EaseTest, EndsAreExactAndMidpointsFollowTheirCurves) {
 
 TEST_F(TweenTest, ValueTweenPassesTheEasedMidpointAndLandsExactlyOnItsEnd) {
     float value = -1;
-    // Ends whose difference does not round-trip: start + (end - start) * 1 misses 0.3f.
-    FloatTween* t = manager.Value(0.1f, 0.3f, 1.0f, [&](float v) { value = v; });
+    // Ends whose difference does not round-trip: start + (end - start) * 1 misses 1.4f.
+    FloatTween* t = manager.Value(0.3f, 1.4f, 1.0f, [&](float v) { value = v; });
     EXPECT_TRUE(t->IsPlaying());
     EXPECT_EQ(t->GetEase(), EEase::OutQuad);
     Run(0.5f);
-    EXPECT_NEAR(value, 0.1f + 0.2f * 0.75f, 1e-6f);
+    EXPECT_NEAR(value, 0.3f + 1.1f * 0.75f, 1e-6f);
     EXPECT_NEAR(t->Elapsed(), 0.5f, 1e-6f);
     Run(0.5f);
-    EXPECT_EQ(value, 0.3f);
+    EXPECT_EQ(value, 1.4f);
     EXPECT_TRUE(t->IsComplete());
     EXPECT_FALSE(t->IsActive());  // killed automatically on completion
 }
 
 TEST_F(TweenTest, FrameSizedStepsFinishOnTheLastFrameOfTheDuration) {
+    // 0.02f is a little under 1/50: fifty of them fall just short of one second.
     float value = 0;
     FloatTween* t = manager.Value(0, 10, 1.0f, [&](float v) { value = v; });
     t->SetEase(EEase::Linear)->SetAutoKill(false);
-    Run(1.0f / 30.0f, 29);
+    Run(0.02f, 49);
     EXPECT_FALSE(t->IsComplete());
-    EXPECT_NEAR(value, 29.0f / 3.0f, 1e-3f);
-    Run(1.0f / 30.0f);
+    EXPECT_NEAR(value, 9.8f, 1e-3f);
+    Run(0.02f);
     EXPECT_TRUE(t->IsComplete());
     EXPECT_EQ(value, 10.0f);
 }
