@@ -248,9 +248,12 @@ struct Stack<std::span<const std::uint8_t>> {
 
 // Plain-table value types: any table with the fields, new tables back.
 struct FieldReader {
+    // Raw reads: the fields of these tables are plain data, and a raw read cannot run a script's
+    // metamethod while the host reads arguments or results.
     static double Number(lua_State* L, int idx, const char* field, const char* expected,
                          bool optional = false, double fallback = 0) {
-        lua_getfield(L, idx, field);
+        lua_pushstring(L, field);
+        lua_rawget(L, idx);
         int t = lua_type(L, -1);
         double v = fallback;
         if (t == LUA_TNUMBER) {

@@ -29,6 +29,7 @@ void StateCore::Open() {
     if (main_) return;
     lua_State* L = luaL_newstate();
     if (!L) throw std::bad_alloc();
+    lua_atpanic(L, &StateCore::Panic);
     luaL_openlibs(L);
 
     lua_pushlightuserdata(L, const_cast<char*>(&CORE_KEY));
@@ -121,6 +122,14 @@ int StateCore::Traceback(lua_State* L) {
     }
     luaL_traceback(L, L, msg, 1);
     return 1;
+}
+
+int StateCore::Panic(lua_State* L) {
+    // An error outside any protected call: the process cannot go on, but the log should say why.
+    const char* msg = lua_tostring(L, -1);
+    engine::Log::Error(std::string("unprotected Lua error: ") + (msg ? msg : "(no message)"));
+    engine::Log::Flush();
+    return 0;
 }
 
 int StateCore::IsNull(lua_State* L) {

@@ -77,6 +77,7 @@ class StateCore : public std::enable_shared_from_this<StateCore> {
     static int RequireLoader(lua_State* L);
     static int Traceback(lua_State* L);
     static int IsNull(lua_State* L);
+    static int Panic(lua_State* L);
 
     lua_State* main_ = nullptr;
     int tracebackRef_ = LUA_NOREF;
