@@ -51,6 +51,7 @@ enum class ENotifyCause : int { None = 0, Click = 4 };
 int staticCounter = 10;
 const int staticFixed = 99;
 std::weak_ptr<Widget> lastMade;
+State* current = nullptr;
 
 struct Calc {
     static int Int(int x) { return x; }
@@ -110,6 +111,10 @@ struct Calc {
     }
     static engine::Ref<Widget> Echo(engine::Ref<Widget> w) { return w; }
     static bool IsGone(engine::Ref<Widget> w) { return w.IsGone(); }
+    // The shape of a host helper that calls a script function by name with the caller's arguments.
+    static std::optional<ValueList> Forward(const std::string& name, VarArgs rest) {
+        return current->CallGlobalResults(name, rest);
+    }
     static int Counter() { return staticCounter; }
     static void SetCounter(int v) { staticCounter = v; }
 };
@@ -164,6 +169,7 @@ class ClassTest : public ScriptFixture {
             .Function<&Calc::CallBack>("CallBack")
             .Function<&Calc::Echo>("SameWidget")
             .Function<&Calc::IsGone>("IsGone")
+            .Function<&Calc::Forward>("Forward")
             .StaticProperty<&Calc::Counter, &Calc::SetCounter>("counter")
             .StaticProperty<&staticCounter>("counterVar")
             .StaticProperty<&staticFixed>("fixed")
@@ -172,6 +178,7 @@ class ClassTest : public ScriptFixture {
         state->Enum<ENotifyCause>("ENotifyCause",
                                   {{"None", ENotifyCause::None}, {"Click", ENotifyCause::Click}});
         staticCounter = 10;
+        current = state.get();
     }
 
     void SetGlobal(const char* name, Widget* w) {
@@ -396,6 +403,21 @@ TEST_F(ClassTest, ValueTypesCollectionsAndCallbacks) {
     // Host functions called from inside a coroutine can take and call functions too.
     Run("coroutine.wrap(function() fromCoroutine = Calc.CallBack(function(x) return x + 1 end, 1) end)()");
     EXPECT_EQ(Eval<int>("fromCoroutine"), 2);
+    // Varargs forwarded to a script function and its results handed back, from the main thread and
+    // from a coroutine.
+    Run(R"(
+        Mod = { Swap = function(a, b, c) return c, b, a end }
+        local x, y, z = Calc.Forward('Mod.Swap', 1, 'two', { 3 })
+        assert(x[1] == 3 and y == 'two' and z == 1)
+        coroutine.wrap(function()
+            local p, q = Calc.Forward('Mod.Swap', 'a', nil, 'c')
+            assert(p == 'c' and q == nil)
+            inCoroutine = true
+        end)()
+        assert(inCoroutine)
+        assert(Calc.Forward('Mod.Missing', 1) == nil)
+        assert(select('#', Calc.Forward('Mod.Swap')) == 3)
+    )");
     // A callback that raises is logged by the host call, and the script goes on.
     Run("result = Calc.CallBack(function() error('inside callback') end, 1)");
     EXPECT_EQ(Eval<int>("result"), -100);
