@@ -148,20 +148,16 @@ void TLog(lua_State* L) { Util::TLog(LogText(L, 1), LogText(L, 2)); }
 void TLogWarning(lua_State* L) { Util::TLogWarning(LogText(L, 1), LogText(L, 2)); }
 void TLogError(lua_State* L) { Util::TLogError(LogText(L, 1), LogText(L, 2)); }
 
-// LuaHelper.GetType: the class table registered under that name ("rf." prefixes are accepted).
-int GetType(lua_State* L) {
-    size_t n;
-    const char* s = luaL_checklstring(L, 1, &n);
-    std::string_view name(s, n);
+// LuaHelper.GetType: the class table registered under that name ("rf." prefixes are accepted), as
+// the scripts hold it (its global); nil for a name no class was bound under.
+script::ValueList GetType(lua_State* L, std::string_view name) {
     if (name.rfind("rf.", 0) == 0) name.remove_prefix(3);
     auto* core = script::StateCore::From(L);
-    auto* info = core ? core->FindClass(name) : nullptr;
-    if (!info) {
-        lua_pushnil(L);
-    } else {
-        info->PushTable(L);
-    }
-    return 1;
+    if (!core || !core->FindClass(name)) return {};
+    lua_getfield(L, LUA_GLOBALSINDEX, std::string(name).c_str());
+    auto result = script::ValueList::FromStack(L, lua_gettop(L), 1);
+    lua_pop(L, 1);
+    return result;
 }
 
 void OnCallLuaFunc(std::string_view bytes, FunctionRef fn) {
