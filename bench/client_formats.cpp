@@ -291,6 +291,7 @@ double PeakRatio(const char* self) {
 // Keeps Google Benchmark's own console output and collects each repetition's time for the figures.
 class FigureReporter : public benchmark::ConsoleReporter {
   public:
+    explicit FigureReporter(bool color) : ConsoleReporter(color ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs) {
             if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
@@ -312,9 +313,12 @@ class FigureReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--peak-child") return PeakChild(argv[2], argv[3]);
-    std::vector<char*> args(argv, argv + argc);
+    // Our defaults go first so that flags given on the command line win. Colours only on a terminal,
+    // so the figure lines start clean when a tool reads the output.
     std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.push_back(interleave.data());
+    std::string color = std::string("--benchmark_color=") + (::isatty(1) ? "true" : "false");
+    std::vector<char*> args = {argv[0], interleave.data(), color.data()};
+    args.insert(args.end(), argv + 1, argv + argc);
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
     F();
@@ -330,7 +334,7 @@ int main(int argc, char** argv) {
     add("resumable_extract", ResumableExtract);
     add("md5_extension_util", Md5Util);
     add("md5_openssl", Md5OpenSsl);
-    FigureReporter reporter;
+    FigureReporter reporter(::isatty(1) != 0);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     auto ratio = [&](const char* anchor, const char* measured) {

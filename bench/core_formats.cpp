@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/formats/ChunkStreamReader.h"
 #include "core/formats/ChunkStreamWriter.h"
 #include "core/formats/VarInt.h"
@@ -229,6 +231,7 @@ void RawHc(benchmark::State& state) {
 // Keeps Google Benchmark's own console output and collects each repetition's time for the figures.
 class FigureReporter : public benchmark::ConsoleReporter {
   public:
+    explicit FigureReporter(bool color) : ConsoleReporter(color ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs) {
             if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
@@ -249,9 +252,12 @@ class FigureReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
+    // Our defaults go first so that flags given on the command line win. Colours only on a terminal,
+    // so the figure lines start clean when a tool reads the output.
     std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.push_back(interleave.data());
+    std::string color = std::string("--benchmark_color=") + (::isatty(1) ? "true" : "false");
+    std::vector<char*> args = {argv[0], interleave.data(), color.data()};
+    args.insert(args.end(), argv + 1, argv + argc);
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
     F();  // the data and its stream, made before anything is timed
@@ -268,7 +274,7 @@ int main(int argc, char** argv) {
     add("raw_decode_and_copy", RawDecodeAndCopy);
     add("write", Write);
     add("raw_hc", RawHc);
-    FigureReporter reporter;
+    FigureReporter reporter(::isatty(1) != 0);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     auto ratio = [&](const char* anchor, const char* measured) {
