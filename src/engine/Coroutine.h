@@ -37,9 +37,23 @@ class Coroutine {
     Behaviour* owner_ = nullptr;
     std::size_t index_ = 0;  // slot in the driver's list while running
     EState state_ = EState::Running;
-    int runDepth_ = 0;  // > 0 while its code is on the stack: a stop then waits until it yields
-    // The routine and the nested routines it waits on, innermost last.
-    std::vector<std::shared_ptr<IEnumerator>> stack_;
+    struct Routines {
+        std::shared_ptr<IEnumerator> root;
+        std::vector<std::shared_ptr<IEnumerator>> nested;
+    };
+    IEnumerator* Top() const { return nested_.empty() ? root_.get() : nested_.back().get(); }
+    // Hands the routines over to be released by the caller, outside any list it is walking.
+    Routines TakeRoutines() {
+        Routines taken{std::move(root_), std::move(nested_)};
+        root_.reset();
+        nested_.clear();
+        return taken;
+    }
+
+    // The routine, and the nested routines it waits on, innermost last (most have none, so the
+    // common case costs no second allocation).
+    std::shared_ptr<IEnumerator> root_;
+    std::vector<std::shared_ptr<IEnumerator>> nested_;
 };
 
 }  // namespace rf::engine

@@ -151,6 +151,8 @@ public:
     }
     YieldValue& Current() override { return handle_.promise().current; }
     bool Valid() const { return static_cast<bool>(handle_); }
+    // The coroutine itself, for drivers that step many of them without going through this object.
+    Handle NativeHandle() const { return handle_; }
     bool Done() const { return !handle_ || handle_.done(); }
 
     // Moves this coroutine onto the heap behind the shared protocol handle drivers keep.

@@ -1,6 +1,7 @@
 #include "engine/RoutineDriver.h"
 
 #include <exception>
+#include <memory_resource>
 #include <string>
 #include <utility>
 
@@ -14,6 +15,14 @@ namespace {
 // by a rounding error.
 constexpr double TIME_EPSILON = 1e-9;
 
+// Records come from a pool of their own, so a run of starts leaves the routines' frames side by side in
+// memory instead of interleaved with records the pass never reads. Handles may be let go on any thread,
+// hence the synchronized pool; it is never destroyed, so a handle may outlive every driver.
+std::shared_ptr<Coroutine> NewRecord() {
+    static auto* pool = new std::pmr::synchronized_pool_resource();
+    return std::allocate_shared<Coroutine>(std::pmr::polymorphic_allocator<Coroutine>(pool));
+}
+
 }  // namespace
 
 void Coroutine::Stop() {
@@ -25,14 +34,14 @@ RoutineDriver::~RoutineDriver() {
 }
 
 std::shared_ptr<Coroutine> RoutineDriver::Start(std::shared_ptr<IEnumerator> routine, Behaviour* owner) {
-    auto record = std::make_shared<Coroutine>();
+    auto record = NewRecord();
     record->owner_ = owner;
     if (!routine) {
         record->state_ = Coroutine::EState::Finished;
         return record;
     }
     record->driver_ = this;
-    record->stack_.push_back(std::move(routine));
+    record->root_ = std::move(routine);
     std::size_t index = entries_.size();
     record->index_ = index;
     Entry& entry = entries_.emplace_back();
@@ -40,107 +49,162 @@ std::shared_ptr<Coroutine> RoutineDriver::Start(std::shared_ptr<IEnumerator> rou
     SetTop(entry);
     ++liveCount_;
     Advance(index);
+    if (depth_ == 0) FlushGraveyard();
     return record;
 }
 
 void RoutineDriver::SetTop(Entry& entry) {
-    entry.top = entry.record->stack_.back().get();
-    entry.fast = dynamic_cast<Enumerator*>(entry.top);
+    entry.top = entry.record->Top();
+    auto* coroutine = dynamic_cast<Enumerator*>(entry.top);
+    entry.fast = coroutine ? coroutine->NativeHandle() : Enumerator::Handle{};
 }
 
 void RoutineDriver::Stop(Coroutine& routine) {
     if (routine.state_ != Coroutine::EState::Running || routine.driver_ != this) return;
-    if (routine.runDepth_ > 0) {
-        // Its frame is live on the stack; it ends as soon as it yields.
-        entries_[routine.index_].stopRequested = true;
+    std::size_t index = routine.index_;
+    Entry& entry = entries_[index];
+    entry.wait = EWait::Done;
+    entry.fast = {};
+    entry.top = nullptr;
+    routine.state_ = Coroutine::EState::Stopped;
+    --liveCount_;
+    if (depth_ > 0) {
+        // It may be the very routine whose code is running (or one that started it): its frames are
+        // released once no routine code is on the stack.
+        graveyard_.push_back(entry.record);
         return;
     }
-    Finish(routine.index_, Coroutine::EState::Stopped);
+    auto released = routine.TakeRoutines();
 }
 
 void RoutineDriver::Finish(std::size_t index, Coroutine::EState state) {
     Entry& entry = entries_[index];
     Coroutine& record = *entry.record;
     record.state_ = state;
-    entry.dead = true;
+    entry.wait = EWait::Done;
+    entry.fast = {};
     entry.top = nullptr;
-    entry.fast = nullptr;
     --liveCount_;
-    // Releasing the routines runs their destructors, which may start or stop other routines and so
-    // move the list: take them out first.
-    auto stack = std::move(record.stack_);
-    record.stack_.clear();
-    stack.clear();
+    // A routine that ended is not on the stack, so it can go now. Its destructors may start or stop
+    // other routines and so move the list: take the routines out first.
+    auto released = record.TakeRoutines();
+}
+
+void RoutineDriver::Fail(std::size_t index, const char* what) {
+    Log::Error(std::string("Routine error: ") + what);
+    if (entries_[index].wait != EWait::Done) Finish(index, Coroutine::EState::Failed);
+}
+
+void RoutineDriver::FlushGraveyard() {
+    while (!graveyard_.empty()) {
+        auto dead = std::move(graveyard_);
+        graveyard_.clear();
+        for (auto& record : dead) {
+            auto released = record->TakeRoutines();
+        }
+    }
 }
 
 void RoutineDriver::Advance(std::size_t index) {
+    // Slots only move in the pass's compaction, never while a routine runs, so index stays valid; the
+    // list itself may grow (routines started from here), so entries are looked up again after a step.
     for (;;) {
-        Entry* entry = &entries_[index];
-        Coroutine& record = *entry->record;
-        IEnumerator* top = entry->top;
-        Enumerator* fast = entry->fast;
-        bool more;
+        Entry& entry = entries_[index];
+        IEnumerator* top = entry.top;
+        Enumerator::Handle fast = entry.fast;
+        bool more = false;
+        YieldValue* current = nullptr;
+        ++depth_;
         try {
-            ++record.runDepth_;
-            more = fast ? fast->MoveNext() : top->MoveNext();
-            --record.runDepth_;
+            if (fast) {
+                // Enumerator::MoveNext without the trip through the object.
+                if (!fast.done()) {
+                    fast.resume();
+                    auto& promise = fast.promise();
+                    if (promise.error) [[unlikely]]
+                        std::rethrow_exception(std::exchange(promise.error, nullptr));
+                    more = !fast.done();
+                    current = &promise.current;
+                }
+            } else {
+                more = top->MoveNext();
+                if (more) current = &top->Current();
+            }
         } catch (const std::exception& e) {
-            --record.runDepth_;
-            Log::Error(std::string("Routine error: ") + e.what());
-            Finish(record.index_, Coroutine::EState::Failed);
+            --depth_;
+            Fail(index, e.what());
             return;
         } catch (...) {
-            --record.runDepth_;
-            Log::Error("Routine error: unknown exception");
-            Finish(record.index_, Coroutine::EState::Failed);
+            --depth_;
+            Fail(index, "unknown exception");
             return;
         }
-        // The routine may have started others and so moved the list.
-        index = record.index_;
-        entry = &entries_[index];
-        if (entry->stopRequested) {
-            Finish(index, Coroutine::EState::Stopped);
-            return;
+        --depth_;
+        if (!Settle(index, more, current)) return;
+    }
+}
+
+bool RoutineDriver::Settle(std::size_t index, bool more, YieldValue* current) {
+    Entry& entry = entries_[index];
+    if (entry.wait == EWait::Done) return false;  // stopped while it ran
+    Coroutine& record = *entry.record;
+    if (!more) {
+        // The nested routine that ended may run destructors that touch the list: unhook it first.
+        if (record.nested_.empty()) {
+            Finish(index, Coroutine::EState::Finished);
+            return false;
         }
-        if (!more) {
-            record.stack_.pop_back();
-            if (record.stack_.empty()) {
-                Finish(index, Coroutine::EState::Finished);
-                return;
-            }
-            // The parent resumes in the pass in which its nested routine ended.
-            SetTop(*entry);
-            continue;
+        auto ended = std::move(record.nested_.back());
+        record.nested_.pop_back();
+        SetTop(entries_[index]);
+        ended.reset();
+        // The parent resumes in the pass in which its nested routine ended.
+        return entries_[index].wait != EWait::Done;
+    }
+    if (current->kind == EYield::Nested && current->nested) {
+        // A nested routine runs at once up to its first yield.
+        record.nested_.push_back(current->nested);
+        SetTop(entry);
+        return true;
+    }
+    Classify(entry, *current);
+    return false;
+}
+
+void RoutineDriver::AfterFastStep(std::size_t index, Enumerator::Handle handle) {
+    auto& promise = handle.promise();
+    if (promise.error) {
+        auto error = std::exchange(promise.error, nullptr);
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            Fail(index, e.what());
+        } catch (...) {
+            Fail(index, "unknown exception");
         }
-        YieldValue& current = fast ? fast->Current() : top->Current();
-        if (current.kind == EYield::Nested && current.nested) {
-            // A nested routine runs at once up to its first yield.
-            record.stack_.push_back(current.nested);
-            SetTop(*entry);
-            continue;
-        }
-        Classify(*entry, current);
         return;
     }
+    bool more = !handle.done();
+    if (Settle(index, more, more ? &promise.current : nullptr)) Advance(index);
 }
 
 void RoutineDriver::Classify(Entry& entry, YieldValue& current) {
     switch (current.kind) {
         case EYield::GameSeconds:
-            entry.wait = EYield::GameSeconds;
+            entry.wait = EWait::GameSeconds;
             entry.deadline = Time::time() + current.seconds;
             return;
         case EYield::RealSeconds:
-            entry.wait = EYield::RealSeconds;
+            entry.wait = EWait::RealSeconds;
             entry.deadline = Time::unscaledTime() + current.seconds;
             return;
         case EYield::EndOfFrame:
-            entry.wait = EYield::EndOfFrame;
+            entry.wait = EWait::EndOfFrame;
             endOfFrame_.push_back(entry.record);
             return;
         case EYield::Async:
             if (auto* op = dynamic_cast<AsyncOperation*>(current.object.get())) {
-                entry.wait = EYield::Async;
+                entry.wait = EWait::Async;
                 entry.async = op;
                 return;
             }
@@ -149,50 +213,67 @@ void RoutineDriver::Classify(Entry& entry, YieldValue& current) {
             break;
     }
     // Nothing, or an object this driver does not know: one frame.
-    entry.wait = EYield::Frame;
+    entry.wait = EWait::Frame;
     entry.readyFrame = frame_ + 1;
 }
 
 void RoutineDriver::RunPass() {
-    inPass_ = true;
     const double now = Time::time() + TIME_EPSILON;
     const double unscaledNow = Time::unscaledTime() + TIME_EPSILON;
     const std::uint64_t frame = frame_;
+    const std::uint64_t nextFrame = frame + 1;
     const std::size_t count = entries_.size();
     std::size_t write = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        {
-            Entry& entry = entries_[i];
-            if (!entry.dead) {
-                bool ready;
-                switch (entry.wait) {
-                    case EYield::Frame:
-                        ready = frame >= entry.readyFrame;
-                        break;
-                    case EYield::GameSeconds:
-                        ready = now >= entry.deadline;
-                        break;
-                    case EYield::RealSeconds:
-                        ready = unscaledNow >= entry.deadline;
-                        break;
-                    case EYield::Async:
-                        ready = entry.async->IsDone();
-                        break;
-                    default:
-                        ready = false;
-                        break;
+        Entry* entry = &entries_[i];
+        if (entry->wait == EWait::Frame) {
+            if (entry->readyFrame <= frame) {
+                if (Enumerator::Handle handle = entry->fast) {
+                    // The common case, kept inline: a coroutine that waits one frame at a time. Its
+                    // exceptions are caught by its promise, so resuming cannot throw.
+                    ++depth_;
+                    handle.resume();
+                    --depth_;
+                    entry = &entries_[i];
+                    auto& promise = handle.promise();
+                    if (!promise.error && !handle.done() && promise.current.kind == EYield::Frame &&
+                        entry->wait == EWait::Frame) [[likely]] {
+                        entry->readyFrame = nextFrame;
+                    } else {
+                        AfterFastStep(i, handle);
+                    }
+                } else {
+                    Advance(i);
                 }
-                if (ready) Advance(i);
+                entry = &entries_[i];
+            }
+        } else if (entry->wait != EWait::Done) {
+            bool ready = false;
+            switch (entry->wait) {
+                case EWait::GameSeconds:
+                    ready = now >= entry->deadline;
+                    break;
+                case EWait::RealSeconds:
+                    ready = unscaledNow >= entry->deadline;
+                    break;
+                case EWait::Async:
+                    ready = entry->async->IsDone();
+                    break;
+                default:
+                    break;
+            }
+            if (ready) {
+                Advance(i);
+                entry = &entries_[i];
             }
         }
         // Compact as we go: slots before i are settled, so a live entry moves down into the gap.
-        Entry& entry = entries_[i];
-        if (entry.dead) {
-            entry.record.reset();
+        if (entry->wait == EWait::Done) {
+            entry->record.reset();
             continue;
         }
         if (write != i) {
-            entries_[write] = std::move(entry);
+            entries_[write] = std::move(*entry);
             entries_[write].record->index_ = write;
         }
         ++write;
@@ -200,7 +281,7 @@ void RoutineDriver::RunPass() {
     // Routines started during the pass wait for the next one; they only move down.
     for (std::size_t i = count; i < entries_.size(); ++i) {
         Entry& entry = entries_[i];
-        if (entry.dead) continue;
+        if (entry.wait == EWait::Done) continue;
         if (write != i) {
             entries_[write] = std::move(entry);
             entries_[write].record->index_ = write;
@@ -208,7 +289,7 @@ void RoutineDriver::RunPass() {
         ++write;
     }
     entries_.resize(write);
-    inPass_ = false;
+    FlushGraveyard();
 }
 
 void RoutineDriver::RunEndOfFramePass() {
@@ -216,28 +297,28 @@ void RoutineDriver::RunEndOfFramePass() {
     endOfFrameRunning_.swap(endOfFrame_);
     for (auto& record : endOfFrameRunning_) {
         if (record->state_ != Coroutine::EState::Running || record->driver_ != this) continue;
-        Entry& entry = entries_[record->index_];
-        if (entry.dead || entry.wait != EYield::EndOfFrame) continue;
+        if (entries_[record->index_].wait != EWait::EndOfFrame) continue;
         Advance(record->index_);
     }
     endOfFrameRunning_.clear();
+    FlushGraveyard();
 }
 
 void RoutineDriver::Clear() {
-    std::vector<std::vector<std::shared_ptr<IEnumerator>>> stacks;
+    std::vector<Coroutine::Routines> stacks;
     std::vector<Entry> entries = std::move(entries_);
     entries_.clear();
     for (auto& entry : entries) {
-        if (entry.dead || !entry.record) continue;
+        if (!entry.record) continue;
         Coroutine& record = *entry.record;
-        record.state_ = Coroutine::EState::Stopped;
+        if (record.state_ == Coroutine::EState::Running) record.state_ = Coroutine::EState::Stopped;
         record.driver_ = nullptr;
-        stacks.push_back(std::move(record.stack_));
-        record.stack_.clear();
+        stacks.push_back(record.TakeRoutines());
     }
     liveCount_ = 0;
     endOfFrame_.clear();
     endOfFrameRunning_.clear();
+    FlushGraveyard();
     stacks.clear();
 }
 

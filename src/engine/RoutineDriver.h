@@ -47,34 +47,42 @@ class RoutineDriver {
     std::size_t Count() const { return liveCount_; }
 
   private:
+    enum class EWait : unsigned char { Frame, GameSeconds, RealSeconds, EndOfFrame, Async, Done };
+
     struct Entry {
-        std::shared_ptr<Coroutine> record;
-        IEnumerator* top = nullptr;  // innermost routine of the record's stack
-        Enumerator* fast = nullptr;  // the same when it is a coroutine: stepped without virtual calls
-        EYield wait = EYield::Frame;
-        bool dead = false;
-        bool stopRequested = false;
+        Enumerator::Handle fast;  // the innermost routine when it is a coroutine: stepped directly
         union {
-            std::uint64_t readyFrame;  // Frame, Object
+            std::uint64_t readyFrame;  // Frame
             double deadline;           // GameSeconds, RealSeconds
             AsyncOperation* async;     // Async (kept alive by the routine's Current())
         };
+        IEnumerator* top = nullptr;  // the innermost routine of the record's stack
+        std::shared_ptr<Coroutine> record;
+        EWait wait = EWait::Frame;
         Entry() : readyFrame(0) {}
     };
 
     // Steps the record at list slot index until it yields a wait or ends.
     void Advance(std::size_t index);
-    // Reads the innermost routine's Current() into the entry's wait.
+    // After one step: ends, unwinds to the parent, or descends into a nested routine (true: step
+    // again), or records the wait (false).
+    bool Settle(std::size_t index, bool more, YieldValue* current);
+    // The slow end of the pass's inlined step: errors, endings and waits other than one frame.
+    void AfterFastStep(std::size_t index, Enumerator::Handle handle);
     void Classify(Entry& entry, YieldValue& current);
     void Finish(std::size_t index, Coroutine::EState state);
+    void Fail(std::size_t index, const char* what);
     void SetTop(Entry& entry);
+    // Releases routines stopped while routine code was on the stack.
+    void FlushGraveyard();
 
     std::vector<Entry> entries_;
     std::vector<std::shared_ptr<Coroutine>> endOfFrame_;
     std::vector<std::shared_ptr<Coroutine>> endOfFrameRunning_;
+    std::vector<std::shared_ptr<Coroutine>> graveyard_;
     std::uint64_t frame_ = 0;
     std::size_t liveCount_ = 0;
-    bool inPass_ = false;
+    int depth_ = 0;  // routine code on the stack: a stop then only marks, the release comes later
 };
 
 }  // namespace rf::engine
