@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "client/boot/Facade.h"
+#include "client/formats/CompressBase.h"
 #include "client/boot/GameManager.h"
 #include "client/boot/Main.h"
 #include "client/bridge/Routines.h"
@@ -11,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
 #include "engine/tween/TweenManager.h"
 
 namespace rf {
@@ -48,6 +50,7 @@ int ClientApp::Run(const engine::Settings& settings) {
         MvResourceManager::downloadHost = settings.downloadHost;
         MvResourceManager::skipUpdate = settings.skipUpdate;
         engine::Engine engine(settings);
+        CompressBase::SetDefaultSavePath(engine::Paths::persistentDataPath());
         engine.AddSystem([](float dt, float unscaledDt) { engine::TweenManager::Instance().Update(dt, unscaledDt); });
         BuildStartScene();
         engine.Run();
