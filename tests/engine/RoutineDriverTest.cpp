@@ -320,3 +320,45 @@ TEST_F(RoutineTest, DriverWithoutOwnerWorksOnItsOwn) {
 
 }  // namespace
 }  // namespace rf::engine::testing
+
+namespace rf::engine::testing {
+namespace {
+
+// A routine whose destructor starts another routine, to show releases happen outside the walked list.
+struct StartsOnRelease {
+    Recorder* host;
+    RoutineTest* test;
+    ~StartsOnRelease() {
+        if (host && Engine::Current())
+            host->StartCoroutine([](RoutineTest& t) -> Enumerator {
+                t.Mark("successor");
+                co_return;
+            }(*test));
+    }
+};
+
+TEST_F(RoutineTest, StoppingTheRoutineThatStartedYouAndStartingFromDestructors) {
+    auto starter = std::make_shared<std::shared_ptr<Coroutine>>();
+    *starter = host->StartCoroutine(
+        [](RoutineTest& t, Recorder* h, std::shared_ptr<std::shared_ptr<Coroutine>> me) -> Enumerator {
+            StartsOnRelease guard{h, &t};
+            co_yield nullptr;
+            h->StartCoroutine(
+                [](RoutineTest& t2, std::shared_ptr<std::shared_ptr<Coroutine>> victim) -> Enumerator {
+                    t2.Mark("stopping starter");
+                    (*victim)->Stop();  // the starter's code is still on the stack
+                    co_yield nullptr;
+                    t2.Mark("stopper goes on");
+                }(t, me));
+            t.Mark("starter after stop");
+            co_yield nullptr;
+            t.Mark("never");
+        }(*this, host, starter));
+    Steps(3);
+    EXPECT_THAT(Marks(), ElementsAre("stopping starter@1", "starter after stop@1", "successor@1",
+                                     "stopper goes on@2"));
+    EXPECT_EQ((*starter)->State(), Coroutine::EState::Stopped);
+}
+
+}  // namespace
+}  // namespace rf::engine::testing
