@@ -32,7 +32,7 @@ struct ExecuteResult {
 
 // Laid out so that a frame's step of a task touches one cache line of its record: the fields the
 // driver reads every frame come first, the rest after.
-class alignas(64) RoutineInfo final : public engine::IEnumerator, public std::enable_shared_from_this<RoutineInfo> {
+class alignas(64) RoutineInfo final : public engine::IEnumerator {
 public:
     // The (nested) task being stepped; its parents are in enumeratorStack (innermost last). The record
     // owns all of them.
@@ -95,6 +95,7 @@ private:
     bool DriverEnd(ENotifyCause cause);
 
     std::shared_ptr<engine::IEnumerator> rootShared_;
+    std::weak_ptr<RoutineInfo> self_;  // set when listed; the driver hands itself to events and callbacks
     std::vector<std::shared_ptr<engine::IEnumerator>> nested_;  // owners of the nested tasks
 };
 

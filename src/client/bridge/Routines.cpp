@@ -98,7 +98,7 @@ ExecuteResult RoutineInfo::Step() {
 
 bool RoutineInfo::DriverEnd(ENotifyCause cause) {
     driverDone_ = true;
-    Routines::instance->Finish(shared_from_this(), cause);
+    Routines::instance->Finish(self_.lock(), cause);
     return false;
 }
 
@@ -134,7 +134,7 @@ bool RoutineInfo::MoveNext() {
             auto event = std::static_pointer_cast<RoutineEvent>(result.current->object);
             driverDone_ = true;
             routine = nullptr;
-            event->Pending(shared_from_this());
+            event->Pending(self_.lock());
             return false;
         }
         case EExecuteState::Break:
@@ -185,6 +185,7 @@ std::shared_ptr<RoutineInfo> Routines::Start(engine::Enumerator&& task, RoutineN
 
 std::shared_ptr<RoutineInfo> Routines::Launch(std::shared_ptr<RoutineInfo> record, RoutineNotify notify,
                                               const void* sender, float timeOut) {
+    record->self_ = record;
     record->sender = sender;
     record->notifyHandler = std::move(notify);
     float now = GameTime();
