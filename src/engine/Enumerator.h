@@ -92,7 +92,9 @@ public:
         void unhandled_exception() noexcept { error = std::current_exception(); }
 
         std::suspend_always yield_value(std::nullptr_t) noexcept {
-            if (current.kind != EYield::Frame || current.object || current.nested) current.Reset();
+            // A Frame value never carries an object or a routine (every setter resets), so the kind
+            // alone tells whether there is anything to clear.
+            if (current.kind != EYield::Frame) current.Reset();
             return {};
         }
         std::suspend_always yield_value(WaitForSeconds w) noexcept { return Set(EYield::GameSeconds, w.seconds); }
@@ -102,6 +104,10 @@ public:
         std::suspend_always yield_value(WaitForEndOfFrame) noexcept { return Set(EYield::EndOfFrame, 0); }
         std::suspend_always yield_value(YieldValue v) noexcept {
             current = std::move(v);
+            if (current.kind == EYield::Frame) {
+                current.object.reset();
+                current.nested.reset();
+            }
             return {};
         }
         std::suspend_always yield_value(Enumerator&& nested);

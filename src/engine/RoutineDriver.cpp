@@ -11,10 +11,6 @@
 namespace rf::engine {
 namespace {
 
-// Frame times are sums of frame intervals; a deadline built from the same sums must not miss its frame
-// by a rounding error.
-constexpr double TIME_EPSILON = 1e-9;
-
 // Records come from a pool of their own, so a run of starts leaves the routines' frames side by side in
 // memory instead of interleaved with records the pass never reads. Handles may be let go on any thread,
 // hence the synchronized pool; it is never destroyed, so a handle may outlive every driver.
@@ -189,37 +185,12 @@ void RoutineDriver::AfterFastStep(std::size_t index, Enumerator::Handle handle) 
 }
 
 void RoutineDriver::Classify(Entry& entry, YieldValue& current) {
-    switch (current.kind) {
-        case EYield::GameSeconds:
-            entry.wait = EWait::GameSeconds;
-            entry.deadline = Time::time() + current.seconds;
-            return;
-        case EYield::RealSeconds:
-            entry.wait = EWait::RealSeconds;
-            entry.deadline = Time::unscaledTime() + current.seconds;
-            return;
-        case EYield::EndOfFrame:
-            entry.wait = EWait::EndOfFrame;
-            endOfFrame_.push_back(entry.record);
-            return;
-        case EYield::Async:
-            if (auto* op = dynamic_cast<AsyncOperation*>(current.object.get())) {
-                entry.wait = EWait::Async;
-                entry.async = op;
-                return;
-            }
-            break;
-        default:
-            break;
-    }
-    // Nothing, or an object this driver does not know: one frame.
-    entry.wait = EWait::Frame;
-    entry.readyFrame = frame_ + 1;
+    entry.Set(current, frame_);
+    if (entry.wait == EWait::EndOfFrame) endOfFrame_.push_back(entry.record);
 }
 
 void RoutineDriver::RunPass() {
-    const double now = Time::time() + TIME_EPSILON;
-    const double unscaledNow = Time::unscaledTime() + TIME_EPSILON;
+    const auto times = RoutineWait::PassTimes::Current(frame_);
     const std::uint64_t frame = frame_;
     const std::uint64_t nextFrame = frame + 1;
     const std::size_t count = entries_.size();
@@ -248,21 +219,7 @@ void RoutineDriver::RunPass() {
                 entry = &entries_[i];
             }
         } else if (entry->wait != EWait::Done) {
-            bool ready = false;
-            switch (entry->wait) {
-                case EWait::GameSeconds:
-                    ready = now >= entry->deadline;
-                    break;
-                case EWait::RealSeconds:
-                    ready = unscaledNow >= entry->deadline;
-                    break;
-                case EWait::Async:
-                    ready = entry->async->IsDone();
-                    break;
-                default:
-                    break;
-            }
-            if (ready) {
+            if (entry->ReadyInPass(times)) {
                 Advance(i);
                 entry = &entries_[i];
             }

@@ -1,13 +1,9 @@
 #pragma once
-// Drives routines frame by frame. All the rules of when a yielded routine resumes live here:
-//   - starting runs it at once up to its first yield;
-//   - nothing (or an unknown YieldObject): the next frame's routine pass;
-//   - a timed wait: the first routine pass at or after the deadline (game time is scaled, real time
-//     is not), never the pass in which it was yielded;
-//   - an AsyncOperation: the first routine pass that sees it done, never the pass in which it was yielded;
-//   - end of frame: the end-of-frame pass of the same frame (the next one if yielded inside it);
+// Drives routines frame by frame:
+//   - starting runs a routine at once up to its first yield;
 //   - a nested routine runs at once until its first yield; its parent resumes in the pass in which the
-//     nested one ends.
+//     nested one ends;
+//   - every other wait resumes as RoutineWait says.
 // The pass walks one contiguous list in start order; routines started during a pass are appended and
 // first resumed by the next pass; ended ones are compacted out as the pass goes.
 #include <cstddef>
@@ -17,6 +13,7 @@
 
 #include "engine/Coroutine.h"
 #include "engine/Enumerator.h"
+#include "engine/RoutineWait.h"
 
 namespace rf::engine {
 
@@ -47,19 +44,10 @@ class RoutineDriver {
     std::size_t Count() const { return liveCount_; }
 
   private:
-    enum class EWait : unsigned char { Frame, GameSeconds, RealSeconds, EndOfFrame, Async, Done };
-
-    struct Entry {
+    struct Entry : RoutineWait {
         Enumerator::Handle fast;  // the innermost routine when it is a coroutine: stepped directly
-        union {
-            std::uint64_t readyFrame;  // Frame
-            double deadline;           // GameSeconds, RealSeconds
-            AsyncOperation* async;     // Async (kept alive by the routine's Current())
-        };
         IEnumerator* top = nullptr;  // the innermost routine of the record's stack
         std::shared_ptr<Coroutine> record;
-        EWait wait = EWait::Frame;
-        Entry() : readyFrame(0) {}
     };
 
     // Steps the record at list slot index until it yields a wait or ends.

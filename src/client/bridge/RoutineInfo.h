@@ -39,6 +39,7 @@ public:
     engine::IEnumerator* currentEnumerator = nullptr;
 
 private:
+    engine::Enumerator::Handle fastHandle_;      // currentEnumerator's coroutine, when it is one
     engine::Enumerator rootTask_;                // the task itself, when it is a coroutine
     engine::YieldValue* driverValue_ = nullptr;  // what the driver hands the engine; null: nothing
 
@@ -51,7 +52,6 @@ public:
 
 private:
     bool driverDone_ = false;
-    bool currentIsCoroutine_ = false;  // currentEnumerator is an engine::Enumerator
 
 public:
     // Cold: read when tasks start, nest, end or are inspected.
@@ -93,6 +93,28 @@ private:
     // Drops the task and its nesting (the record keeps its outcome fields).
     void ReleaseTasks();
     bool DriverEnd(ENotifyCause cause);
+    // The two halves of Step around advancing the task, and the driver's reaction to a step.
+    ExecuteResult Failed(const std::string& message);
+    ExecuteResult Advanced(bool hasNext);
+    bool Act(const ExecuteResult& result);
+    // The driver step of the common case, inlined into the scheduler's pass.
+    enum class EFastStep : unsigned char { NotTaken, OneFrame, Continues, Ended };
+    EFastStep FastStep(float gameNow, bool budgetOn) {
+        // Only a coroutine task with no stop, time-out or budget to consider: the full driver step with
+        // the checks that cannot apply left out. A current coroutine is never a finished one.
+        if (!fastHandle_ || stopped || driverDone_ || budgetOn || timeout > 0) [[unlikely]]
+            return EFastStep::NotTaken;
+        lastExecuteTime = gameNow;
+        fastHandle_.resume();
+        auto& promise = fastHandle_.promise();
+        if (promise.current.kind == engine::EYield::Frame && !promise.error && !fastHandle_.done()) [[likely]] {
+            driverValue_ = &promise.current;
+            return EFastStep::OneFrame;
+        }
+        return FastStepRest();
+    }
+    // The same step once the coroutine did something else than wait a frame.
+    EFastStep FastStepRest();
 
     std::shared_ptr<engine::IEnumerator> rootShared_;
     std::weak_ptr<RoutineInfo> self_;  // set when listed; the driver hands itself to events and callbacks

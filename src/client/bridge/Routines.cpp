@@ -1,6 +1,8 @@
 #include "client/bridge/Routines.h"
 
+#include <memory_resource>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -11,6 +13,16 @@ namespace rf {
 Routines* Routines::instance = nullptr;
 
 namespace {
+
+// Records come from a pool of their own, so the records of a burst of tasks sit side by side and a
+// pass over them reads memory in order instead of hopping between the tasks' coroutine frames. Only
+// the main thread makes and drops records; the pool is never destroyed, so a record may outlive
+// the scheduler.
+std::shared_ptr<RoutineInfo> NewRecord() {
+    static auto* pool = new std::pmr::unsynchronized_pool_resource();
+    return std::allocate_shared<RoutineInfo>(std::pmr::polymorphic_allocator<RoutineInfo>(pool));
+}
+
 float GameTime() { return static_cast<float>(engine::Time::time()); }
 float RealTime() { return static_cast<float>(engine::Time::realtimeSinceStartup()); }
 }  // namespace
@@ -34,7 +46,8 @@ void RoutineInfo::SetRoot(std::shared_ptr<engine::IEnumerator> task) {
 
 void RoutineInfo::SetCurrent(engine::IEnumerator* task) {
     currentEnumerator = task;
-    currentIsCoroutine_ = dynamic_cast<engine::Enumerator*>(task) != nullptr;
+    auto* coroutine = dynamic_cast<engine::Enumerator*>(task);
+    fastHandle_ = coroutine ? coroutine->NativeHandle() : engine::Enumerator::Handle{};
 }
 
 void RoutineInfo::ReleaseTasks() {
@@ -56,27 +69,31 @@ ExecuteResult RoutineInfo::Step() {
     bool hasNext;
     try {
         // Coroutines are stepped without the virtual call: the common case of every frame.
-        hasNext = currentIsCoroutine_ ? static_cast<engine::Enumerator*>(currentEnumerator)->MoveNext()
-                                      : currentEnumerator->MoveNext();
+        hasNext = fastHandle_ ? static_cast<engine::Enumerator*>(currentEnumerator)->MoveNext()
+                                : currentEnumerator->MoveNext();
     } catch (const std::exception& e) {
-        engine::Log::Error(std::string("Routine error: ") + e.what());
-        errorMessage = e.what();
-        SetCurrent(nullptr);
-        return {nullptr, EExecuteState::Error};
+        return Failed(e.what());
     } catch (...) {
-        engine::Log::Error("Routine error: unknown exception");
-        errorMessage = "unknown exception";
-        SetCurrent(nullptr);
-        return {nullptr, EExecuteState::Error};
+        return Failed("unknown exception");
     }
+    return Advanced(hasNext);
+}
+
+ExecuteResult RoutineInfo::Failed(const std::string& message) {
+    engine::Log::Error("Routine error: " + message);
+    errorMessage = message;
+    SetCurrent(nullptr);
+    return {nullptr, EExecuteState::Error};
+}
+
+ExecuteResult RoutineInfo::Advanced(bool hasNext) {
     if (!hasNext) [[unlikely]] {
         SetCurrent(nullptr);
         if (enumeratorStack.empty()) return {nullptr, EExecuteState::Break};
         nested_.pop_back();  // the nested task that just ended
         return {nullptr, EExecuteState::Continue};
     }
-    engine::YieldValue& v = currentIsCoroutine_ ? static_cast<engine::Enumerator*>(currentEnumerator)->Current()
-                                                : currentEnumerator->Current();
+    engine::YieldValue& v = fastHandle_ ? fastHandle_.promise().current : currentEnumerator->Current();
     switch (v.kind) {
         case engine::EYield::Frame:
             return {&v, EExecuteState::Continue};
@@ -102,6 +119,26 @@ bool RoutineInfo::DriverEnd(ENotifyCause cause) {
     return false;
 }
 
+bool RoutineInfo::Act(const ExecuteResult& result) {
+    switch (result.executeState) {
+        case EExecuteState::Continue:
+            driverValue_ = result.current;
+            return true;
+        case EExecuteState::Pending: {
+            auto event = std::static_pointer_cast<RoutineEvent>(result.current->object);
+            driverDone_ = true;
+            routine = nullptr;
+            event->Pending(self_.lock());
+            return false;
+        }
+        case EExecuteState::Break:
+            return DriverEnd(ENotifyCause::Ok);
+        case EExecuteState::Error:
+        default:
+            return DriverEnd(ENotifyCause::Error);
+    }
+}
+
 bool RoutineInfo::MoveNext() {
     if (driverDone_) return false;
     Routines& o = *Routines::instance;
@@ -124,25 +161,116 @@ bool RoutineInfo::MoveNext() {
             }
         }
     }
+    return Act(Step());
+}
 
-    ExecuteResult result = Step();
-    switch (result.executeState) {
-        case EExecuteState::Continue:
-            driverValue_ = result.current;
-            return true;
-        case EExecuteState::Pending: {
-            auto event = std::static_pointer_cast<RoutineEvent>(result.current->object);
-            driverDone_ = true;
-            routine = nullptr;
-            event->Pending(self_.lock());
-            return false;
+RoutineInfo::EFastStep RoutineInfo::FastStepRest() {
+    auto& promise = fastHandle_.promise();
+    ExecuteResult result;
+    if (promise.error) {
+        auto error = std::exchange(promise.error, nullptr);
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            result = Failed(e.what());
+        } catch (...) {
+            result = Failed("unknown exception");
         }
-        case EExecuteState::Break:
-            return DriverEnd(ENotifyCause::Ok);
-        case EExecuteState::Error:
-        default:
-            return DriverEnd(ENotifyCause::Error);
+    } else {
+        result = Advanced(!fastHandle_.done());
     }
+    return Act(result) ? EFastStep::Continues : EFastStep::Ended;
+}
+
+// ---- the scheduler's two engine routines ----
+
+class RoutinePump final : public engine::IEnumerator {
+public:
+    RoutinePump(Routines& owner, bool endOfFrame) : owner_(owner), endOfFrame_(endOfFrame) {
+        if (endOfFrame) value_.kind = engine::EYield::EndOfFrame;
+    }
+    bool MoveNext() override {
+        if (started_) {
+            if (endOfFrame_) {
+                owner_.RunEndOfFramePass();
+            } else {
+                owner_.RunPass();
+            }
+        }
+        started_ = true;
+        return true;
+    }
+    engine::YieldValue& Current() override { return value_; }
+
+private:
+    Routines& owner_;
+    bool endOfFrame_;
+    bool started_ = false;
+    engine::YieldValue value_;
+};
+
+void Routines::Place(std::shared_ptr<RoutineInfo> record) {
+    const engine::YieldValue& current = record->Current();
+    if (current.kind == engine::EYield::EndOfFrame) {
+        endOfFrame_.push_back(std::move(record));
+        return;
+    }
+    Waiting& w = waiting_.emplace_back();
+    w.Set(current, engine::Time::frameCount());
+    w.record = std::move(record);
+}
+
+void Routines::RunPass() {
+    const auto times = engine::RoutineWait::PassTimes::Current(engine::Time::frameCount());
+    const float gameNow = GameTime();
+    const bool executeAdj = this->executeAdj;
+    const std::size_t count = waiting_.size();
+    std::size_t write = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        Waiting* w = &waiting_[i];
+        if (w->ReadyInPass(times)) {
+            RoutineInfo& record = *w->record;
+            auto fast = record.FastStep(gameNow, executeAdj);
+            if (fast == RoutineInfo::EFastStep::OneFrame) [[likely]] {
+                w->readyFrame = times.frame + 1;
+                w->wait = engine::EWait::Frame;
+            } else if (fast == RoutineInfo::EFastStep::Continues ||
+                       (fast == RoutineInfo::EFastStep::NotTaken && record.MoveNext())) {
+                w = &waiting_[i];  // the step may have placed new records
+                const engine::YieldValue& current = record.Current();
+                if (current.kind == engine::EYield::Frame) {
+                    w->readyFrame = times.frame + 1;
+                    w->wait = engine::EWait::Frame;
+                } else {
+                    // Another kind of wait, maybe at the end of the frame: place it again.
+                    auto held = std::move(w->record);
+                    Place(std::move(held));
+                }
+            } else {
+                waiting_[i].record.reset();  // ended or parked
+            }
+            w = &waiting_[i];
+        }
+        if (!w->record) continue;
+        if (write != i) waiting_[write] = std::move(*w);
+        ++write;
+    }
+    // Records placed during the pass are first looked at by the next one.
+    for (std::size_t i = count; i < waiting_.size(); ++i) {
+        if (!waiting_[i].record) continue;
+        if (write != i) waiting_[write] = std::move(waiting_[i]);
+        ++write;
+    }
+    waiting_.resize(write);
+}
+
+void Routines::RunEndOfFramePass() {
+    // Records that wait for the end of frame again during this pass wait for the next frame's.
+    endOfFrameRunning_.swap(endOfFrame_);
+    for (auto& record : endOfFrameRunning_) {
+        if (record->MoveNext()) Place(std::move(record));
+    }
+    endOfFrameRunning_.clear();
 }
 
 // ---- events ----
@@ -171,14 +299,14 @@ Routines& Routines::Instance() {
 }
 
 std::shared_ptr<RoutineInfo> Routines::Start(Task task, RoutineNotify notify, const void* sender, float timeOut) {
-    auto record = std::make_shared<RoutineInfo>();
+    auto record = NewRecord();
     record->SetRoot(std::move(task));
     return Instance().Launch(std::move(record), std::move(notify), sender, timeOut);
 }
 
 std::shared_ptr<RoutineInfo> Routines::Start(engine::Enumerator&& task, RoutineNotify notify, const void* sender,
                                              float timeOut) {
-    auto record = std::make_shared<RoutineInfo>();
+    auto record = NewRecord();
     record->SetRoot(std::move(task));
     return Instance().Launch(std::move(record), std::move(notify), sender, timeOut);
 }
@@ -200,8 +328,9 @@ std::shared_ptr<RoutineInfo> Routines::Launch(std::shared_ptr<RoutineInfo> recor
 void Routines::RunDriver(const std::shared_ptr<RoutineInfo>& record) {
     record->driverDone_ = false;
     record->driverValue_ = nullptr;
-    auto handle = StartCoroutine(std::static_pointer_cast<engine::IEnumerator>(record));
-    if (!record->driverDone_) record->routine = std::move(handle);
+    if (!record->MoveNext()) return;  // ended or parked in its first step
+    record->routine = pass_;
+    Place(record);
 }
 
 void Routines::Finish(const std::shared_ptr<RoutineInfo>& record, ENotifyCause cause) {
@@ -252,7 +381,11 @@ void Routines::StopRoutine(const void* sender) {
 
 int Routines::routineCount() { return Instance().routineList.count(); }
 
-void Routines::Awake() { instance = this; }
+void Routines::Awake() {
+    instance = this;
+    pass_ = StartCoroutine(std::make_shared<RoutinePump>(*this, false));
+    endOfFramePass_ = StartCoroutine(std::make_shared<RoutinePump>(*this, true));
+}
 
 void Routines::Update() {
     elapsedTime = RealTime();
@@ -262,6 +395,8 @@ void Routines::Update() {
 
 void Routines::OnDestroy() {
     // Parked records hold their tasks; drop them with the scheduler so nothing outlives it.
+    waiting_.clear();
+    endOfFrame_.clear();
     for (int i = 0; i < routineList.count(); ++i) {
         routineList[i]->routine = nullptr;
         routineList[i]->ReleaseTasks();

@@ -11,6 +11,7 @@
 #include "client/bridge/RoutineInfo.h"
 #include "client/bridge/RoutineList.h"
 #include "engine/Behaviour.h"
+#include "engine/RoutineWait.h"
 
 namespace rf {
 
@@ -64,7 +65,7 @@ public:
     void OnDestroy() override;
     void DumpState(nlohmann::json& out) const override;
 
-    // Starts a fresh engine-side driver for a record (a start, or a resume from an event).
+    // Starts driving a record: its first step runs at once (a start, or a resume from an event).
     void RunDriver(const std::shared_ptr<RoutineInfo>& record);
     // Lists a new record and runs its first step.
     std::shared_ptr<RoutineInfo> Launch(std::shared_ptr<RoutineInfo> record, RoutineNotify notify,
@@ -77,7 +78,28 @@ public:
     void Seed(unsigned seed) { rng_.seed(seed); }
 
 private:
+    friend class RoutinePump;
+
+    // A record waiting for its next step, in start order.
+    struct Waiting : engine::RoutineWait {
+        std::shared_ptr<RoutineInfo> record;
+    };
+
+    // Puts a record that just stepped (and goes on) where its wait is watched.
+    void Place(std::shared_ptr<RoutineInfo> record);
+    // The routine pass over every waiting record, and the end-of-frame pass.
+    void RunPass();
+    void RunEndOfFramePass();
+
     std::mt19937 rng_{std::random_device{}()};
+    // The scheduler steps its records from two engine routines of its own: one resumed in every
+    // routine pass, one at every end of frame. Waits follow the engine's rules (RoutineWait), and a
+    // frame's step of a task touches only its entry, its record and its coroutine.
+    std::vector<Waiting> waiting_;
+    std::vector<std::shared_ptr<RoutineInfo>> endOfFrame_;
+    std::vector<std::shared_ptr<RoutineInfo>> endOfFrameRunning_;
+    std::shared_ptr<engine::Coroutine> pass_;
+    std::shared_ptr<engine::Coroutine> endOfFramePass_;
 };
 
 }  // namespace rf

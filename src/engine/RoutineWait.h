@@ -1,0 +1,91 @@
+#pragma once
+// When a yielded routine resumes. Every driver of routines (the engine's own, and schedulers above it
+// that step their tasks in the routine pass) takes its waits from here, so the frame-exact rules live in
+// one place:
+//   - nothing, or an object the driver does not know: the next frame's routine pass;
+//   - a timed wait: the first routine pass at or after its deadline (game time is scaled, real time is
+//     not), never the pass in which it was yielded;
+//   - an AsyncOperation: the first routine pass that sees it done, never the pass in which it was
+//     yielded;
+//   - end of frame: the end-of-frame pass of the same frame (the next one if yielded inside it).
+// A driver looks at each waiting routine at most once per pass, and a routine that starts waiting
+// during a pass is first looked at in the next one.
+#include <cstdint>
+
+#include "engine/Enumerator.h"
+#include "engine/Time.h"
+
+namespace rf::engine {
+
+enum class EWait : unsigned char { Frame, GameSeconds, RealSeconds, EndOfFrame, Async, Done };
+
+struct RoutineWait {
+    // Frame times are sums of frame intervals; a deadline built from the same sums must not miss its
+    // frame by a rounding error.
+    static constexpr double TIME_EPSILON = 1e-9;
+
+    union {
+        std::uint64_t readyFrame;  // Frame
+        double deadline;           // GameSeconds, RealSeconds
+        AsyncOperation* async;     // Async (kept alive by the routine's Current())
+    };
+    EWait wait = EWait::Frame;
+
+    RoutineWait() : readyFrame(0) {}
+
+    // The wait of a routine that yielded `current` during frame `frame`.
+    void Set(const YieldValue& current, std::uint64_t frame) {
+        switch (current.kind) {
+            case EYield::GameSeconds:
+                wait = EWait::GameSeconds;
+                deadline = Time::time() + current.seconds;
+                return;
+            case EYield::RealSeconds:
+                wait = EWait::RealSeconds;
+                deadline = Time::unscaledTime() + current.seconds;
+                return;
+            case EYield::EndOfFrame:
+                wait = EWait::EndOfFrame;
+                return;
+            case EYield::Async:
+                if (auto* op = dynamic_cast<AsyncOperation*>(current.object.get())) {
+                    wait = EWait::Async;
+                    async = op;
+                    return;
+                }
+                break;
+            default:
+                break;
+        }
+        wait = EWait::Frame;
+        readyFrame = frame + 1;
+    }
+
+    // The times a pass compares deadlines with.
+    struct PassTimes {
+        std::uint64_t frame;
+        double now;
+        double unscaledNow;
+        static PassTimes Current(std::uint64_t frame) {
+            return {frame, Time::time() + TIME_EPSILON, Time::unscaledTime() + TIME_EPSILON};
+        }
+    };
+
+    // Whether the routine resumes in the routine pass with these times (end-of-frame waits never do).
+    bool ReadyInPass(const PassTimes& t) const {
+        switch (wait) {
+            case EWait::Frame:
+                return readyFrame <= t.frame;
+            case EWait::GameSeconds:
+                return t.now >= deadline;
+            case EWait::RealSeconds:
+                return t.unscaledNow >= deadline;
+            case EWait::Async:
+                return async->IsDone();
+            default:
+                return false;
+        }
+    }
+};
+
+}  // namespace rf::engine
