@@ -48,8 +48,8 @@ function BenchRaw(n) local f = RawInt local s = 0 for i = 1, n do s = s + f(i + 
         raw.push_back(time("BenchRaw"));
     }
     double u = Median(util), w = Median(raw);
-    std::printf("Util.Int x %d: %.2f ms; raw lua_CFunction x %d: %.2f ms (medians of %d)\n", CALLS, u * 1e3, CALLS,
-                w * 1e3, REPETITIONS);
+    std::printf("Util.Int x %d: %.2f ms; raw lua_CFunction x %d: %.2f ms (medians of %d)\n", CALLS, u * 1e3,
+                CALLS, w * 1e3, REPETITIONS);
     std::printf("bridge.util_int_vs_raw_cfunction: %.2f (goal <= 3)\n", u / w);
     return 0;
 }

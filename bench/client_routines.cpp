@@ -46,7 +46,9 @@ rf::engine::Enumerator TaskLoop(int* counter) {
     }
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -98,9 +100,10 @@ int main() {
     double b = Median(bare), m = Median(minimal), p = Median(pass);
     std::printf("bare loop resuming %d task coroutines: %.3f ms per frame (median of %d)\n", TASKS, b * 1e3,
                 REPETITIONS);
-    std::printf("bare loop resuming %d minimal coroutines: %.3f ms per frame (median of %d)\n", TASKS, m * 1e3,
+    std::printf("bare loop resuming %d minimal coroutines: %.3f ms per frame (median of %d)\n", TASKS,
+                m * 1e3, REPETITIONS);
+    std::printf("Routines pass, %d one-frame tasks: %.3f ms per frame (median of %d)\n", TASKS, p * 1e3,
                 REPETITIONS);
-    std::printf("Routines pass, %d one-frame tasks: %.3f ms per frame (median of %d)\n", TASKS, p * 1e3, REPETITIONS);
     std::printf("routines.step_vs_minimal_coroutine: %.2f (reference, no goal)\n", p / m);
     std::printf("routines.step_vs_bare_coroutine: %.2f (goal <= 4)\n", p / b);
     return 0;

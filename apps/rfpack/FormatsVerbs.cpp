@@ -100,11 +100,11 @@ std::vector<std::pair<std::string, std::string>> MembersInOrder(CLI::App& sub, c
     auto addPath = [&](const std::string& path) {
         members.emplace_back(std::filesystem::path(path).stem().string(), path);
     };
-    auto addAs = [&](const std::string& spec) {
-        auto eq = spec.find('=');
+    auto addAs = [&](const std::string& assignment) {
+        auto eq = assignment.find('=');
         if (eq == std::string::npos)
-            throw CLI::ValidationError("--as", "expects NAME=PATH, got \"" + spec + "\"");
-        members.emplace_back(spec.substr(0, eq), spec.substr(eq + 1));
+            throw CLI::ValidationError("--as", "expects NAME=PATH, got \"" + assignment + "\"");
+        members.emplace_back(assignment.substr(0, eq), assignment.substr(eq + 1));
     };
     for (const CLI::Option* opt : sub.parse_order()) {
         if (opt == pathsOpt && nextPath < args.paths.size()) addPath(args.paths[nextPath++]);

@@ -50,7 +50,9 @@ AtomicFileWriter& AtomicFileWriter::operator=(AtomicFileWriter&& other) noexcept
     return *this;
 }
 
-AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
+AtomicFileWriter::~AtomicFileWriter() {
+    Abandon();
+}
 
 void AtomicFileWriter::Write(const void* data, std::size_t size) {
     if (fd_ < 0) throw Failure("write to closed file", target_, EBADF);

@@ -14,7 +14,7 @@
 namespace rf::engine {
 
 class AtomicFileWriter {
-public:
+  public:
     AtomicFileWriter() = default;
     // Opens a temporary beside target; throws std::system_error when that cannot be created.
     explicit AtomicFileWriter(std::filesystem::path target);
@@ -40,7 +40,7 @@ public:
     // Drops the temporary without touching the target.
     void Abandon() noexcept;
 
-private:
+  private:
     std::filesystem::path target_;
     std::filesystem::path temp_;
     int fd_ = -1;

@@ -22,14 +22,14 @@ namespace rf::engine {
 // Anything a routine may yield besides the built-in waits. The engine's own driver treats an object it
 // does not know as a one-frame wait; layers above (the client's scheduler) give some of them meaning.
 class YieldObject {
-public:
+  public:
     virtual ~YieldObject() = default;
 };
 
 // Work that finishes by itself (a web transfer, an asset load). A routine that yields one resumes in
 // the first routine pass after IsDone() turned true.
 class AsyncOperation : public YieldObject {
-public:
+  public:
     virtual bool IsDone() const = 0;
     virtual float Progress() const { return IsDone() ? 1.0f : 0.0f; }
 };
@@ -73,14 +73,14 @@ struct YieldValue {
 // The resumable-routine protocol: MoveNext() runs to the next yield and tells whether there was one;
 // Current() is the value of that yield. An exception thrown by the routine leaves MoveNext().
 class IEnumerator {
-public:
+  public:
     virtual ~IEnumerator() = default;
     virtual bool MoveNext() = 0;
     virtual YieldValue& Current() = 0;
 };
 
 class [[nodiscard]] Enumerator final : public IEnumerator {
-public:
+  public:
     struct promise_type {
         YieldValue current;
         std::exception_ptr error;
@@ -97,7 +97,9 @@ public:
             if (current.kind != EYield::Frame) current.Reset();
             return {};
         }
-        std::suspend_always yield_value(WaitForSeconds w) noexcept { return Set(EYield::GameSeconds, w.seconds); }
+        std::suspend_always yield_value(WaitForSeconds w) noexcept {
+            return Set(EYield::GameSeconds, w.seconds);
+        }
         std::suspend_always yield_value(WaitForSecondsRealtime w) noexcept {
             return Set(EYield::RealSeconds, w.seconds);
         }
@@ -124,7 +126,7 @@ public:
             return {};
         }
 
-    private:
+      private:
         std::suspend_always Set(EYield kind, double seconds) noexcept {
             current.Reset();
             current.kind = kind;
@@ -164,7 +166,7 @@ public:
     // Moves this coroutine onto the heap behind the shared protocol handle drivers keep.
     std::shared_ptr<IEnumerator> Share() && { return std::make_shared<Enumerator>(std::move(*this)); }
 
-private:
+  private:
     explicit Enumerator(Handle h) : handle_(h) {}
     void Destroy() {
         if (handle_) handle_.destroy();

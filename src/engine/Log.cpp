@@ -42,7 +42,9 @@ void TerminalLogSink::Write(const LogEntry& entry) {
     const char* end = "";
     if (colour_) {
         end = "\x1b[0m";
-        start = entry.level == ELogLevel::Error ? "\x1b[31m" : entry.level == ELogLevel::Warning ? "\x1b[33m" : "";
+        start = entry.level == ELogLevel::Error     ? "\x1b[31m"
+                : entry.level == ELogLevel::Warning ? "\x1b[33m"
+                                                    : "";
         if (!*start) end = "";
     }
     std::fprintf(stderr, "%s[%llu %c] %s%s\n", start, static_cast<unsigned long long>(entry.frame),
@@ -51,7 +53,8 @@ void TerminalLogSink::Write(const LogEntry& entry) {
 
 FileLogSink::FileLogSink(const std::filesystem::path& path) {
     file_ = std::fopen(path.c_str(), "w");
-    if (!file_) throw std::system_error(errno, std::generic_category(), "cannot open log file " + path.string());
+    if (!file_)
+        throw std::system_error(errno, std::generic_category(), "cannot open log file " + path.string());
 }
 
 FileLogSink::~FileLogSink() {
@@ -82,7 +85,9 @@ void FileLogSink::Write(const LogEntry& entry) {
     std::fwrite(line.data(), 1, line.size(), file_);
 }
 
-void FileLogSink::Flush() { std::fflush(file_); }
+void FileLogSink::Flush() {
+    std::fflush(file_);
+}
 
 void CaptureLogSink::Write(const LogEntry& entry) {
     std::lock_guard lock(mutex_);
@@ -141,8 +146,12 @@ void Log::ClearSinks() {
     s.sinks.clear();
 }
 
-void Log::SetLevel(ELogLevel level) { State().level = level; }
-ELogLevel Log::Level() { return State().level; }
+void Log::SetLevel(ELogLevel level) {
+    State().level = level;
+}
+ELogLevel Log::Level() {
+    return State().level;
+}
 
 void Log::Flush() {
     auto& s = State();
@@ -150,8 +159,12 @@ void Log::Flush() {
     for (auto& sink : s.sinks) sink->Flush();
 }
 
-void Log::SetFrame(std::uint64_t frame) { State().frame = frame; }
-std::uint64_t Log::Frame() { return State().frame; }
+void Log::SetFrame(std::uint64_t frame) {
+    State().frame = frame;
+}
+std::uint64_t Log::Frame() {
+    return State().frame;
+}
 
 bool Log::ParseLevel(std::string_view text, ELogLevel& level) {
     if (text == "info") {

@@ -20,7 +20,7 @@ struct LogEntry {
 };
 
 class LogSink {
-public:
+  public:
     virtual ~LogSink() = default;
     virtual void Write(const LogEntry& entry) = 0;
     virtual void Flush() {}
@@ -28,44 +28,44 @@ public:
 
 // Terminal: one entry per line on stderr, coloured by level when stderr is a terminal.
 class TerminalLogSink final : public LogSink {
-public:
+  public:
     TerminalLogSink();
     void Write(const LogEntry& entry) override;
 
-private:
+  private:
     bool colour_;
 };
 
 // File: "frame<TAB>I|W|E<TAB>text"; further lines of a multi-line text each start with a tab; a tab
 // inside the text becomes a space and carriage returns are dropped.
 class FileLogSink final : public LogSink {
-public:
+  public:
     explicit FileLogSink(const std::filesystem::path& path);  // throws std::system_error
     ~FileLogSink() override;
     void Write(const LogEntry& entry) override;
     void Flush() override;
     static std::string Format(const LogEntry& entry);
 
-private:
+  private:
     std::FILE* file_ = nullptr;
 };
 
 // Keeps every entry in memory, for tests.
 class CaptureLogSink final : public LogSink {
-public:
+  public:
     void Write(const LogEntry& entry) override;
     std::vector<LogEntry> Entries() const;
     std::vector<std::string> Texts() const;
     bool Contains(std::string_view text) const;
     void Clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<LogEntry> entries_;
 };
 
 class Log {
-public:
+  public:
     static void Info(std::string_view text) { Write(ELogLevel::Info, text); }
     static void Warning(std::string_view text) { Write(ELogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(ELogLevel::Error, text); }

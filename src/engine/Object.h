@@ -13,7 +13,7 @@ struct LifeToken {
 };
 
 class Object {
-public:
+  public:
     Object() : life_(std::make_shared<LifeToken>()) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -26,7 +26,7 @@ public:
     // The class name scripts and the scene dump see ("Transform", "Main", ...).
     virtual const char* KindName() const { return "Object"; }
 
-protected:
+  protected:
     // Marks the object gone for every handle; the memory itself is released by its owner.
     void MarkDestroyed() { life_->alive = false; }
     // For pooled objects handed out again: old handles stay gone, new ones see a live object.
@@ -35,14 +35,14 @@ protected:
         life_ = std::make_shared<LifeToken>();
     }
 
-private:
+  private:
     std::shared_ptr<LifeToken> life_;
 };
 
 // A non-owning handle that knows when its object is gone. Cheap to copy; Get() is one load and a test.
 template <typename T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* object) : ptr_(object), life_(object ? object->Life() : nullptr) {}
@@ -68,7 +68,7 @@ public:
 
     friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::shared_ptr<LifeToken> life_;
 };

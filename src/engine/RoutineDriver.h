@@ -45,7 +45,7 @@ class RoutineDriver {
 
   private:
     struct Entry : RoutineWait {
-        Enumerator::Handle fast;  // the innermost routine when it is a coroutine: stepped directly
+        Enumerator::Handle fast;     // the innermost routine when it is a coroutine: stepped directly
         IEnumerator* top = nullptr;  // the innermost routine of the record's stack
         std::shared_ptr<Coroutine> record;
     };

@@ -4,6 +4,8 @@
 
 namespace rf {
 
-std::string AppConst::FrameworkRoot() { return engine::Paths::dataPath() + "/" + AppName; }
+std::string AppConst::FrameworkRoot() {
+    return engine::Paths::dataPath() + "/" + AppName;
+}
 
 }  // namespace rf

@@ -4,10 +4,10 @@
 #include <exception>
 
 #include "client/boot/Facade.h"
-#include "client/formats/CompressBase.h"
 #include "client/boot/GameManager.h"
 #include "client/boot/Main.h"
 #include "client/bridge/Routines.h"
+#include "client/formats/CompressBase.h"
 #include "client/update/MvResourceManager.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -51,7 +51,8 @@ int ClientApp::Run(const engine::Settings& settings) {
         MvResourceManager::skipUpdate = settings.skipUpdate;
         engine::Engine engine(settings);
         CompressBase::SetDefaultSavePath(engine::Paths::persistentDataPath());
-        engine.AddSystem([](float dt, float unscaledDt) { engine::TweenManager::Instance().Update(dt, unscaledDt); });
+        engine.AddSystem(
+            [](float dt, float unscaledDt) { engine::TweenManager::Instance().Update(dt, unscaledDt); });
         BuildStartScene();
         engine.Run();
         if (!settings.dumpScene.empty()) engine.DumpScenes(settings.dumpScene);

@@ -6,7 +6,7 @@
 namespace rf {
 
 class ClientApp {
-public:
+  public:
     // Returns the process exit status.
     static int Run(const engine::Settings& settings);
     // Builds the start scene in the current engine: "MvResourceManager", "Main" and "GameManager".

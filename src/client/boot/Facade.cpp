@@ -20,13 +20,17 @@ Facade& Facade::Instance() {
     return *slot;
 }
 
-void Facade::Reset() { Slot().reset(); }
+void Facade::Reset() {
+    Slot().reset();
+}
 
 void Facade::RegisterCommand(const std::string& name, std::function<std::unique_ptr<ICommand>()> factory) {
     commands_[name] = std::move(factory);
 }
 
-void Facade::RemoveCommand(const std::string& name) { commands_.erase(name); }
+void Facade::RemoveCommand(const std::string& name) {
+    commands_.erase(name);
+}
 
 void Facade::SendMessageCommand(const std::string& name, std::any body) {
     auto it = commands_.find(name);

@@ -18,13 +18,13 @@ struct FacadeMessage {
 };
 
 class ICommand {
-public:
+  public:
     virtual ~ICommand() = default;
     virtual void Execute(const FacadeMessage& message) = 0;
 };
 
 class Facade {
-public:
+  public:
     static constexpr const char* MANAGER_OBJECT_NAME = "GameManager";
 
     // The one facade; created on first use, which registers the "StartUp" command.
@@ -60,7 +60,7 @@ public:
     // The scene object that carries the managers, looked up by name (made when the scene has none).
     engine::GameObject* ManagerObject();
 
-private:
+  private:
     Facade();
 
     std::map<std::string, std::function<std::unique_ptr<ICommand>()>> commands_;

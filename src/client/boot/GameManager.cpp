@@ -38,6 +38,8 @@ void GameManager::OnDestroy() {
     Util::Log("~GameManager was destroyed");
 }
 
-void GameManager::DumpState(nlohmann::json& out) const { out["initialize"] = initialize; }
+void GameManager::DumpState(nlohmann::json& out) const {
+    out["initialize"] = initialize;
+}
 
 }  // namespace rf

@@ -6,7 +6,7 @@
 namespace rf {
 
 class GameManager : public engine::Behaviour {
-public:
+  public:
     static bool initialize;
 
     const char* KindName() const override { return "GameManager"; }

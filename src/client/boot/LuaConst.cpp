@@ -23,9 +23,17 @@ const Values& Get() {
 
 }  // namespace
 
-const std::string& LuaConst::luaDir() { return Get().luaDir; }
-const std::string& LuaConst::scrivletDir() { return Get().scrivletDir; }
-const std::string& LuaConst::luaResDir() { return Get().luaResDir; }
-const std::string& LuaConst::zbsDir() { return Get().zbsDir; }
+const std::string& LuaConst::luaDir() {
+    return Get().luaDir;
+}
+const std::string& LuaConst::scrivletDir() {
+    return Get().scrivletDir;
+}
+const std::string& LuaConst::luaResDir() {
+    return Get().luaResDir;
+}
+const std::string& LuaConst::zbsDir() {
+    return Get().zbsDir;
+}
 
 }  // namespace rf

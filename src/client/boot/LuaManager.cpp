@@ -25,7 +25,9 @@ void LuaManager::InitStart() {
     ++starts_;
 }
 
-bool LuaManager::DoFile(std::string_view name) { return state_ && state_->DoFile(name); }
+bool LuaManager::DoFile(std::string_view name) {
+    return state_ && state_->DoFile(name);
+}
 
 void LuaManager::LuaGC() {
     if (HasState()) lua_gc(state_->Raw(), LUA_GCCOLLECT, 0);
@@ -58,6 +60,8 @@ void LuaLooper::Attach(script::State* state) {
     looper_ = state ? script::Looper(*state) : script::Looper();
 }
 
-void LuaLooper::DumpState(nlohmann::json& out) const { out["attached"] = state_ != nullptr && state_->IsOpen(); }
+void LuaLooper::DumpState(nlohmann::json& out) const {
+    out["attached"] = state_ != nullptr && state_->IsOpen();
+}
 
 }  // namespace rf

@@ -15,7 +15,7 @@ namespace rf {
 class LuaLooper;
 
 class LuaManager : public engine::Behaviour {
-public:
+  public:
     static constexpr const char* BOOTSTRAP_SCRIPT = "Bootstrap";
 
     ~LuaManager() override;
@@ -46,7 +46,7 @@ public:
     script::State* State() const { return state_.get(); }
     bool HasState() const { return state_ && state_->IsOpen(); }
 
-private:
+  private:
     std::unique_ptr<script::State> state_;
     int starts_ = 0;
 };
@@ -54,13 +54,13 @@ private:
 // Drives the bootstrap script's per-frame entry with the frame's times, so script timers and
 // suspended coroutines advance with the frames.
 class LuaLooper : public engine::Behaviour {
-public:
+  public:
     const char* KindName() const override { return "LuaLooper"; }
     void Update() override;
     void Attach(script::State* state);
     void DumpState(nlohmann::json& out) const override;
 
-private:
+  private:
     script::State* state_ = nullptr;
     script::Looper looper_;
 };

@@ -34,7 +34,9 @@ void Main::SetState(EState value) {
     Util::Log(StateName(value));
 }
 
-void Main::Restart() { state = EState::None; }
+void Main::Restart() {
+    state = EState::None;
+}
 
 void Main::Start() {
     using engine::Screen;

@@ -10,7 +10,7 @@ namespace rf {
 class LuaManager;
 
 class Main : public engine::Behaviour {
-public:
+  public:
     enum class EState : std::uint8_t {
         None = 0,
         ResourceInitializing = 1,
@@ -33,7 +33,7 @@ public:
     void OnApplicationQuit() override;
     void DumpState(nlohmann::json& out) const override;
 
-private:
+  private:
     static void SetState(EState value);
     LuaManager* LiveLuaManager() const;
 };

@@ -4,8 +4,12 @@
 
 namespace rf {
 
-void NetworkManager::OnInit() { Util::CallMethod("Network", "Start"); }
+void NetworkManager::OnInit() {
+    Util::CallMethod("Network", "Start");
+}
 
-void NetworkManager::Unload() { Util::CallMethod("Network", "Unload"); }
+void NetworkManager::Unload() {
+    Util::CallMethod("Network", "Unload");
+}
 
 }  // namespace rf

@@ -8,7 +8,7 @@
 namespace rf {
 
 class NetworkManager : public engine::Behaviour {
-public:
+  public:
     const char* KindName() const override { return "NetworkManager"; }
     void OnInit();
     void Unload();

@@ -12,7 +12,7 @@
 namespace rf {
 
 class ObjectPoolManager : public engine::Behaviour {
-public:
+  public:
     using Factory = std::function<engine::GameObject*()>;
 
     const char* KindName() const override { return "ObjectPoolManager"; }
@@ -33,7 +33,7 @@ public:
     int IdleCount(const std::string& name) const;
     void DestroyPool(const std::string& name);
 
-private:
+  private:
     struct Pool {
         engine::Ref<engine::GameObject> root;
         Factory factory;

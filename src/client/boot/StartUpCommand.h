@@ -5,13 +5,13 @@ namespace rf {
 
 // Registers the socket command and adds the framework's managers, once per process.
 class StartUpCommand final : public ICommand {
-public:
+  public:
     void Execute(const FacadeMessage& message) override;
 };
 
 // "DispatchMessage": hands a (key, buffer) pair to Network.OnSocket.
 class SocketCommand final : public ICommand {
-public:
+  public:
     void Execute(const FacadeMessage& message) override;
 };
 

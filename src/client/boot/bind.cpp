@@ -20,32 +20,67 @@ using script::Class;
 
 namespace {
 
-Main::EState GetMainState() { return Main::state; }
-void SetMainState(Main::EState s) { Main::state = s; }
-bool GetInitialize() { return GameManager::initialize; }
+Main::EState GetMainState() {
+    return Main::state;
+}
+void SetMainState(Main::EState s) {
+    Main::state = s;
+}
+bool GetInitialize() {
+    return GameManager::initialize;
+}
 
 template <auto V>
 auto Read() {
     return V;
 }
-std::string FrameworkRoot() { return AppConst::FrameworkRoot(); }
-std::string AppName() { return AppConst::AppName; }
-std::string LuaTempDir() { return AppConst::LuaTempDir; }
-std::string AppPrefix() { return AppConst::AppPrefix; }
-std::string ExtName() { return AppConst::ExtName; }
-std::string AssetDir() { return AppConst::AssetDir; }
-std::string WebUrl() { return AppConst::WebUrl; }
+std::string FrameworkRoot() {
+    return AppConst::FrameworkRoot();
+}
+std::string AppName() {
+    return AppConst::AppName;
+}
+std::string LuaTempDir() {
+    return AppConst::LuaTempDir;
+}
+std::string AppPrefix() {
+    return AppConst::AppPrefix;
+}
+std::string ExtName() {
+    return AppConst::ExtName;
+}
+std::string AssetDir() {
+    return AppConst::AssetDir;
+}
+std::string WebUrl() {
+    return AppConst::WebUrl;
+}
 
-std::string OsDir() { return LuaConst::osDir; }
-std::string FileFtpPath() { return LuaConst::FileFtpPath; }
-std::string FileName() { return LuaConst::FileName; }
-std::string LuaDir() { return LuaConst::luaDir(); }
-std::string ScrivletDir() { return LuaConst::scrivletDir(); }
-std::string LuaResDir() { return LuaConst::luaResDir(); }
-std::string ZbsDir() { return LuaConst::zbsDir(); }
+std::string OsDir() {
+    return LuaConst::osDir;
+}
+std::string FileFtpPath() {
+    return LuaConst::FileFtpPath;
+}
+std::string FileName() {
+    return LuaConst::FileName;
+}
+std::string LuaDir() {
+    return LuaConst::luaDir();
+}
+std::string ScrivletDir() {
+    return LuaConst::scrivletDir();
+}
+std::string LuaResDir() {
+    return LuaConst::luaResDir();
+}
+std::string ZbsDir() {
+    return LuaConst::zbsDir();
+}
 
 // Pools whose objects a script function makes.
-bool CreatePool(ObjectPoolManager& pools, std::string name, int initSize, int maxSize, script::FunctionRef make) {
+bool CreatePool(ObjectPoolManager& pools, std::string name, int initSize, int maxSize,
+                script::FunctionRef make) {
     if (!make) return false;
     return pools.CreatePool(name, initSize, maxSize, [make]() -> engine::GameObject* {
         auto made = make.Call<engine::GameObject*>();
@@ -58,7 +93,9 @@ script::ValueList NetworkCall(NetworkManager&, std::string_view name, script::Va
     return results ? std::move(*results) : script::ValueList();
 }
 
-void CallFunction(LuaManager& lua, std::string_view name, script::VarArgs args) { lua.CallFunction(name, args); }
+void CallFunction(LuaManager& lua, std::string_view name, script::VarArgs args) {
+    lua.CallFunction(name, args);
+}
 
 }  // namespace
 

@@ -18,37 +18,65 @@ using script::FunctionRef;
 namespace {
 
 // Scene objects.
-GameObject* NewGameObject(std::string name) { return GameObject::Create(std::move(name)); }
-GameObject* NewGameObjectDefault() { return GameObject::Create("New Game Object"); }
+GameObject* NewGameObject(std::string name) {
+    return GameObject::Create(std::move(name));
+}
+GameObject* NewGameObjectDefault() {
+    return GameObject::Create("New Game Object");
+}
 void DestroyObject(GameObject* object) {
     if (object) GameObject::Destroy(object);
 }
 void DestroyComponent(Component* component) {
     if (component) GameObject::Destroy(component);
 }
-void SetName(GameObject& o, std::string name) { o.SetName(std::move(name)); }
-void SetTag(GameObject& o, std::string tag) { o.SetTag(std::move(tag)); }
+void SetName(GameObject& o, std::string name) {
+    o.SetName(std::move(name));
+}
+void SetTag(GameObject& o, std::string tag) {
+    o.SetTag(std::move(tag));
+}
 void DontDestroy(GameObject* o) {
     if (o) GameObject::DontDestroyOnLoad(o);
 }
 
 // Transforms.
-Transform* Parent(Transform& t) { return t.parent(); }
-void SetParentProperty(Transform& t, Transform* parent) { t.SetParent(parent, true); }
-void SetParent1(Transform& t, Transform* parent) { t.SetParent(parent, true); }
-void SetParent2(Transform& t, Transform* parent, bool worldPositionStays) { t.SetParent(parent, worldPositionStays); }
-Transform* FindChild(Transform& t, std::string_view path) { return t.Find(path); }
+Transform* Parent(Transform& t) {
+    return t.parent();
+}
+void SetParentProperty(Transform& t, Transform* parent) {
+    t.SetParent(parent, true);
+}
+void SetParent1(Transform& t, Transform* parent) {
+    t.SetParent(parent, true);
+}
+void SetParent2(Transform& t, Transform* parent, bool worldPositionStays) {
+    t.SetParent(parent, worldPositionStays);
+}
+Transform* FindChild(Transform& t, std::string_view path) {
+    return t.Find(path);
+}
 
 // Tweens: completion callbacks are script functions held by the tween until it goes.
 Tween* OnComplete(Tween& tween, FunctionRef fn) {
     if (!fn) return tween.OnComplete(nullptr);
     return tween.OnComplete([fn] { fn.Call(); });
 }
-void Kill0(Tween& t) { t.Kill(false); }
-void Kill1(Tween& t, bool complete) { t.Kill(complete); }
-Sequence* Append(Sequence& s, Tween* t) { return s.Append(t); }
-Sequence* Join(Sequence& s, Tween* t) { return s.Join(t); }
-Sequence* Prepend(Sequence& s, Tween* t) { return s.Prepend(t); }
+void Kill0(Tween& t) {
+    t.Kill(false);
+}
+void Kill1(Tween& t, bool complete) {
+    t.Kill(complete);
+}
+Sequence* Append(Sequence& s, Tween* t) {
+    return s.Append(t);
+}
+Sequence* Join(Sequence& s, Tween* t) {
+    return s.Join(t);
+}
+Sequence* Prepend(Sequence& s, Tween* t) {
+    return s.Prepend(t);
+}
 
 }  // namespace
 

@@ -20,10 +20,18 @@
 
 namespace rf {
 
-engine::Component* LuaHelper::GetPanelManager() { return Facade::Instance().GetManager("PanelManager"); }
-engine::Component* LuaHelper::GetResManager() { return Facade::Instance().GetManager("ResourceManager"); }
-engine::Component* LuaHelper::GetSoundManager() { return Facade::Instance().GetManager("SoundManager"); }
-NetworkManager* LuaHelper::GetNetManager() { return Facade::Instance().GetManager<NetworkManager>("NetworkManager"); }
+engine::Component* LuaHelper::GetPanelManager() {
+    return Facade::Instance().GetManager("PanelManager");
+}
+engine::Component* LuaHelper::GetResManager() {
+    return Facade::Instance().GetManager("ResourceManager");
+}
+engine::Component* LuaHelper::GetSoundManager() {
+    return Facade::Instance().GetManager("SoundManager");
+}
+NetworkManager* LuaHelper::GetNetManager() {
+    return Facade::Instance().GetManager<NetworkManager>("NetworkManager");
+}
 ObjectPoolManager* LuaHelper::GetPoolManager() {
     return Facade::Instance().GetManager<ObjectPoolManager>("ObjectPoolManager");
 }
@@ -33,14 +41,18 @@ const std::set<std::string>& LuaHelper::defines() {
     return symbols;
 }
 
-bool LuaHelper::CheckDefine(std::string_view symbol) { return defines().count(std::string(symbol)) != 0; }
+bool LuaHelper::CheckDefine(std::string_view symbol) {
+    return defines().count(std::string(symbol)) != 0;
+}
 
 std::string LuaHelper::GetVersion() {
     static constexpr const char* names[] = {"Debug", "QA", "Release", "ReleaseTest"};
     return std::string("1.5_") + names[static_cast<int>(BUILD_VERSION)];
 }
 
-void LuaHelper::Quit() { engine::Application::Quit(); }
+void LuaHelper::Quit() {
+    engine::Application::Quit();
+}
 
 engine::Color LuaHelper::GetColor(int r, int g, int b, int a) {
     return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
@@ -51,10 +63,14 @@ std::shared_ptr<const core::Encoding> LuaHelper::GetEncoding(int codePage) {
     return core::Encoding::FromCodePage(codePage);
 }
 
-std::string LuaHelper::ToUTF8Bytes(std::string_view text) { return core::Encoding::UTF8()->Encode(text); }
+std::string LuaHelper::ToUTF8Bytes(std::string_view text) {
+    return core::Encoding::UTF8()->Encode(text);
+}
 
 // The device's default encoding is UTF-8, so the conversion keeps the bytes.
-std::string LuaHelper::ToDefultBytes(std::string_view text) { return core::Encoding::UTF8()->Encode(text); }
+std::string LuaHelper::ToDefultBytes(std::string_view text) {
+    return core::Encoding::UTF8()->Encode(text);
+}
 
 std::string LuaHelper::BytesToString(const core::Encoding& encoding, std::string_view bytes) {
     return std::string(core::TrimWhiteSpace(encoding.Decode(bytes)));
@@ -64,7 +80,9 @@ std::string LuaHelper::StringToBytes(const core::Encoding& encoding, std::string
     return encoding.Encode(text);
 }
 
-std::string LuaHelper::StringTrim(std::string_view text) { return std::string(core::TrimWhiteSpace(text)); }
+std::string LuaHelper::StringTrim(std::string_view text) {
+    return std::string(core::TrimWhiteSpace(text));
+}
 
 std::string LuaHelper::ToBase64String(std::string_view text) {
     return core::Base64Encode(core::Utf8ToUtf16le(text));
@@ -75,7 +93,8 @@ std::string LuaHelper::FromBase64String(std::string_view base64) {
 }
 
 std::string LuaHelper::Int64ToString(std::string_view bytes) {
-    if (bytes.size() < 8) throw std::invalid_argument("Int64ToString needs 8 bytes, got " + std::to_string(bytes.size()));
+    if (bytes.size() < 8)
+        throw std::invalid_argument("Int64ToString needs 8 bytes, got " + std::to_string(bytes.size()));
     std::uint64_t u = 0;
     for (int i = 7; i >= 0; --i) u = (u << 8) | static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
     return std::to_string(static_cast<std::int64_t>(u));
@@ -88,7 +107,9 @@ std::string LuaHelper::StringToInt64(std::string_view text) {
     return out;
 }
 
-std::string LuaHelper::MD5(std::string_view text) { return core::Md5Hex(text, true); }
+std::string LuaHelper::MD5(std::string_view text) {
+    return core::Md5Hex(text, true);
+}
 
 namespace {
 std::int64_t QueryAvailableMegabytes() {
@@ -111,16 +132,19 @@ bool LuaHelper::IsSimpleDiskUtilsWork() {
     }
 }
 
-std::int64_t LuaHelper::GetAvailableSpace() { return QueryAvailableMegabytes(); }
+std::int64_t LuaHelper::GetAvailableSpace() {
+    return QueryAvailableMegabytes();
+}
 
 std::vector<std::string> LuaHelper::GetDirectoryFiles(const std::string& folder, const std::string& pattern) {
     std::vector<std::string> out;
     std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec)) {
+    for (auto it = std::filesystem::directory_iterator(folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         auto name = it->path().filename().string();
-        if (::fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) == 0) out.push_back((std::filesystem::path(folder) / name).string());
+        if (::fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) == 0)
+            out.push_back((std::filesystem::path(folder) / name).string());
     }
     if (ec) throw std::system_error(ec, "cannot list " + folder);
     std::sort(out.begin(), out.end());
@@ -150,8 +174,9 @@ engine::GameObject* LuaHelper::FindChildRecursively(engine::GameObject* node, st
     return out.empty() ? nullptr : out.front();
 }
 
-std::vector<engine::GameObject*> LuaHelper::FindChildsRecursively(engine::GameObject* node, std::string_view name,
-                                                                 bool includeInactive) {
+std::vector<engine::GameObject*> LuaHelper::FindChildsRecursively(engine::GameObject* node,
+                                                                  std::string_view name,
+                                                                  bool includeInactive) {
     std::vector<engine::GameObject*> out;
     Collect(node, name, includeInactive, false, out);
     return out;

@@ -18,7 +18,7 @@ class NetworkManager;
 class ObjectPoolManager;
 
 class LuaHelper {
-public:
+  public:
     static constexpr int TextureFormat_RGB24 = 3;
     static constexpr int TextureFormat_RGBA4444 = 13;
 
@@ -71,8 +71,9 @@ public:
 
     static engine::GameObject* FindChildRecursively(engine::GameObject* node, std::string_view name,
                                                     bool includeInactive);
-    static std::vector<engine::GameObject*> FindChildsRecursively(engine::GameObject* node, std::string_view name,
-                                                                 bool includeInactive);
+    static std::vector<engine::GameObject*> FindChildsRecursively(engine::GameObject* node,
+                                                                  std::string_view name,
+                                                                  bool includeInactive);
     static void SetChildsActive(engine::GameObject* object, bool active);
 
     // Notifications have no Android form here.

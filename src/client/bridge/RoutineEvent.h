@@ -11,7 +11,7 @@ namespace rf {
 class RoutineInfo;
 
 class RoutineEvent : public engine::YieldObject {
-public:
+  public:
     std::deque<std::shared_ptr<RoutineInfo>> pendingQueue;
 
     void Pending(std::shared_ptr<RoutineInfo> record) { pendingQueue.push_back(std::move(record)); }

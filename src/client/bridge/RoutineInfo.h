@@ -33,27 +33,27 @@ struct ExecuteResult {
 // Laid out so that a frame's step of a task touches one cache line of its record: the fields the
 // driver reads every frame come first, the rest after.
 class alignas(64) RoutineInfo final : public engine::IEnumerator {
-public:
+  public:
     // The (nested) task being stepped; its parents are in enumeratorStack (innermost last). The record
     // owns all of them.
     engine::IEnumerator* currentEnumerator = nullptr;
 
-private:
+  private:
     engine::Enumerator::Handle fastHandle_;      // currentEnumerator's coroutine, when it is one
     engine::Enumerator rootTask_;                // the task itself, when it is a coroutine
     engine::YieldValue* driverValue_ = nullptr;  // what the driver hands the engine; null: nothing
 
-public:
+  public:
     float timeout = 0;
     float lastExecuteTime = 0;
     bool stopped = false;
     bool ended = false;
     std::uint8_t delay = 0;
 
-private:
+  private:
     bool driverDone_ = false;
 
-public:
+  public:
     // Cold: read when tasks start, nest, end or are inspected.
     int index = -1;
     float startTime = 0;
@@ -81,7 +81,7 @@ public:
     bool MoveNext() override;
     engine::YieldValue& Current() override { return driverValue_ ? *driverValue_ : NOTHING; }
 
-private:
+  private:
     friend class Routines;
 
     // The value of "wait one frame", shared by every record.
@@ -107,7 +107,8 @@ private:
         lastExecuteTime = gameNow;
         fastHandle_.resume();
         auto& promise = fastHandle_.promise();
-        if (promise.current.kind == engine::EYield::Frame && !promise.error && !fastHandle_.done()) [[likely]] {
+        if (promise.current.kind == engine::EYield::Frame && !promise.error && !fastHandle_.done())
+            [[likely]] {
             driverValue_ = &promise.current;
             return EFastStep::OneFrame;
         }

@@ -9,7 +9,7 @@
 namespace rf {
 
 class RoutineList {
-public:
+  public:
     static constexpr int CAPACITY_DEFAULT_SIZE = 128;
     static constexpr int CAPACITY_ADD_SIZE = 128;
 
@@ -44,7 +44,7 @@ public:
         --count_;
     }
 
-private:
+  private:
     std::vector<std::shared_ptr<RoutineInfo>> items_;
     int count_ = 0;
 };

@@ -23,16 +23,24 @@ std::shared_ptr<RoutineInfo> NewRecord() {
     return std::allocate_shared<RoutineInfo>(std::pmr::polymorphic_allocator<RoutineInfo>(pool));
 }
 
-float GameTime() { return static_cast<float>(engine::Time::time()); }
-float RealTime() { return static_cast<float>(engine::Time::realtimeSinceStartup()); }
+float GameTime() {
+    return static_cast<float>(engine::Time::time());
+}
+float RealTime() {
+    return static_cast<float>(engine::Time::realtimeSinceStartup());
+}
 }  // namespace
 
 // ---- the record ----
 
 engine::YieldValue RoutineInfo::NOTHING;
 
-float RoutineInfo::elapsedTime() const { return ended ? 0.0f : GameTime() - startTime; }
-float RoutineInfo::PendingTime() const { return ended ? 0.0f : GameTime() - lastExecuteTime; }
+float RoutineInfo::elapsedTime() const {
+    return ended ? 0.0f : GameTime() - startTime;
+}
+float RoutineInfo::PendingTime() const {
+    return ended ? 0.0f : GameTime() - lastExecuteTime;
+}
 
 void RoutineInfo::SetRoot(engine::Enumerator&& task) {
     rootTask_ = std::move(task);
@@ -70,7 +78,7 @@ ExecuteResult RoutineInfo::Step() {
     try {
         // Coroutines are stepped without the virtual call: the common case of every frame.
         hasNext = fastHandle_ ? static_cast<engine::Enumerator*>(currentEnumerator)->MoveNext()
-                                : currentEnumerator->MoveNext();
+                              : currentEnumerator->MoveNext();
     } catch (const std::exception& e) {
         return Failed(e.what());
     } catch (...) {
@@ -185,7 +193,7 @@ RoutineInfo::EFastStep RoutineInfo::FastStepRest() {
 // ---- the scheduler's two engine routines ----
 
 class RoutinePump final : public engine::IEnumerator {
-public:
+  public:
     RoutinePump(Routines& owner, bool endOfFrame) : owner_(owner), endOfFrame_(endOfFrame) {
         if (endOfFrame) value_.kind = engine::EYield::EndOfFrame;
     }
@@ -202,7 +210,7 @@ public:
     }
     engine::YieldValue& Current() override { return value_; }
 
-private:
+  private:
     Routines& owner_;
     bool endOfFrame_;
     bool started_ = false;
@@ -284,7 +292,9 @@ void RoutineEvent::Continue(int count) {
     }
 }
 
-void RoutineEvent::ContinueAll() { Continue(static_cast<int>(pendingQueue.size())); }
+void RoutineEvent::ContinueAll() {
+    Continue(static_cast<int>(pendingQueue.size()));
+}
 
 // ---- the scheduler ----
 
@@ -298,14 +308,15 @@ Routines& Routines::Instance() {
     return *instance;
 }
 
-std::shared_ptr<RoutineInfo> Routines::Start(Task task, RoutineNotify notify, const void* sender, float timeOut) {
+std::shared_ptr<RoutineInfo> Routines::Start(Task task, RoutineNotify notify, const void* sender,
+                                             float timeOut) {
     auto record = NewRecord();
     record->SetRoot(std::move(task));
     return Instance().Launch(std::move(record), std::move(notify), sender, timeOut);
 }
 
-std::shared_ptr<RoutineInfo> Routines::Start(engine::Enumerator&& task, RoutineNotify notify, const void* sender,
-                                             float timeOut) {
+std::shared_ptr<RoutineInfo> Routines::Start(engine::Enumerator&& task, RoutineNotify notify,
+                                             const void* sender, float timeOut) {
     auto record = NewRecord();
     record->SetRoot(std::move(task));
     return Instance().Launch(std::move(record), std::move(notify), sender, timeOut);
@@ -379,7 +390,9 @@ void Routines::StopRoutine(const void* sender) {
     }
 }
 
-int Routines::routineCount() { return Instance().routineList.count(); }
+int Routines::routineCount() {
+    return Instance().routineList.count();
+}
 
 void Routines::Awake() {
     instance = this;

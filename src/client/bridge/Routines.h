@@ -16,14 +16,16 @@
 namespace rf {
 
 class Routines : public engine::Behaviour {
-public:
+  public:
     static constexpr int MAX_DELAY_TIMES = 3;
     static constexpr int CAPACITY_DEFAULT_SIZE = RoutineList::CAPACITY_DEFAULT_SIZE;
     static constexpr int CAPACITY_ADD_SIZE = RoutineList::CAPACITY_ADD_SIZE;
 
     using Task = std::shared_ptr<engine::IEnumerator>;
 
-    static std::shared_ptr<RoutineInfo> Start(Task task) { return Start(std::move(task), nullptr, nullptr, 0); }
+    static std::shared_ptr<RoutineInfo> Start(Task task) {
+        return Start(std::move(task), nullptr, nullptr, 0);
+    }
     static std::shared_ptr<RoutineInfo> Start(Task task, float timeout) {
         return Start(std::move(task), nullptr, nullptr, timeout);
     }
@@ -36,7 +38,8 @@ public:
     static std::shared_ptr<RoutineInfo> Start(Task task, RoutineNotify notify, const void* sender) {
         return Start(std::move(task), std::move(notify), sender, 0);
     }
-    static std::shared_ptr<RoutineInfo> Start(Task task, RoutineNotify notify, const void* sender, float timeOut);
+    static std::shared_ptr<RoutineInfo> Start(Task task, RoutineNotify notify, const void* sender,
+                                              float timeOut);
     // Coroutine forms, so host code can write Routines::Start(DownloadTask(...)).
     static std::shared_ptr<RoutineInfo> Start(engine::Enumerator&& task, RoutineNotify notify = nullptr,
                                               const void* sender = nullptr, float timeOut = 0);
@@ -77,7 +80,7 @@ public:
     int DrawDelay() { return std::uniform_int_distribution<int>(0, 3)(rng_); }
     void Seed(unsigned seed) { rng_.seed(seed); }
 
-private:
+  private:
     friend class RoutinePump;
 
     // A record waiting for its next step, in start order.

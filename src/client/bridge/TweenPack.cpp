@@ -37,7 +37,9 @@ TweenAccessor<Quaternion> TweenTargets::Rotation(Transform* t) {
     return {[t] { return t->rotation(); }, [t](Quaternion q) { t->SetRotation(q); }, t->Life()};
 }
 
-void TweenPack::Init() { TweenManager::Instance().Init(true, true); }
+void TweenPack::Init() {
+    TweenManager::Instance().Init(true, true);
+}
 
 engine::FloatTween* TweenPack::GetEmptyTween(float value, float duration) {
     auto* tween = TweenManager::Instance().Value(value, 0.0f, duration);
@@ -69,7 +71,8 @@ void TweenPack::Add(engine::Sequence* sequence, engine::Tween* tween, int addKin
     }
 }
 
-engine::Tween* TweenPack::DoCountingTime(engine::Sequence* sequence, float duration, float value, int addKind) {
+engine::Tween* TweenPack::DoCountingTime(engine::Sequence* sequence, float duration, float value,
+                                         int addKind) {
     if (!sequence) throw std::invalid_argument("sequence is nil");
     auto* tween = GetEmptyTween(value, duration);
     // A counting step never runs beside another: anything but Prepend goes to the end.
@@ -81,8 +84,8 @@ engine::Tween* TweenPack::DoCountingTime(engine::Sequence* sequence, float durat
     return tween;
 }
 
-engine::Tween* TweenPack::DoLocalMove(engine::Sequence* sequence, Transform* target, float x, float y, float z,
-                                      float duration, int addKind) {
+engine::Tween* TweenPack::DoLocalMove(engine::Sequence* sequence, Transform* target, float x, float y,
+                                      float z, float duration, int addKind) {
     RequireSequence(sequence);
     auto* tween = TweenManager::Instance().Move(TweenTargets::LocalPosition(target), {x, y, z}, duration);
     tween->SetTarget(target);
@@ -109,8 +112,9 @@ engine::Tween* TweenPack::DoRotate(engine::Sequence* sequence, Transform* target
     return tween;
 }
 
-engine::Tween* TweenPack::DoShake(engine::Sequence* sequence, Transform* target, float duration, float strengthX,
-                                  float strengthY, float strengthZ, int vibrato, int randomness, int addKind) {
+engine::Tween* TweenPack::DoShake(engine::Sequence* sequence, Transform* target, float duration,
+                                  float strengthX, float strengthY, float strengthZ, int vibrato,
+                                  int randomness, int addKind) {
     RequireSequence(sequence);
     auto* tween = TweenManager::Instance().ShakePosition(TweenTargets::Position(target), duration,
                                                          {strengthX, strengthY, strengthZ}, vibrato,
@@ -124,8 +128,8 @@ engine::Tween* TweenPack::DoLookAt(engine::Sequence* sequence, Transform* target
                                    float duration, int addKind) {
     RequireSequence(sequence);
     Require(target);
-    auto* tween = TweenManager::Instance().LookAt(TweenTargets::Rotation(target),
-                                                  [target] { return target->position(); }, {x, y, z}, duration);
+    auto* tween = TweenManager::Instance().LookAt(
+        TweenTargets::Rotation(target), [target] { return target->position(); }, {x, y, z}, duration);
     tween->SetTarget(target);
     Add(sequence, tween, addKind);
     return tween;

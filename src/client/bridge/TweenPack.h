@@ -7,8 +7,22 @@
 namespace rf {
 
 enum class ETweenTargetKind : int { None = 0, SelfPlayer = 1, Npc = 2, Camera = 3, Door = 4, Ground = 5 };
-enum class ETweenActionKind : int { None = 0, DOMove = 1, DORotate = 2, DOLookAt = 3, DOShake = 4, DOEmpty = 5 };
-enum class ETweenActionCustomKind : int { None = 0, Talk = 1, Visible = 2, PathMove = 3, Position = 4, Emoji = 5 };
+enum class ETweenActionKind : int {
+    None = 0,
+    DOMove = 1,
+    DORotate = 2,
+    DOLookAt = 3,
+    DOShake = 4,
+    DOEmpty = 5
+};
+enum class ETweenActionCustomKind : int {
+    None = 0,
+    Talk = 1,
+    Visible = 2,
+    PathMove = 3,
+    Position = 4,
+    Emoji = 5
+};
 enum class ETweenAddKind : int { Append = 1, Join = 2, Prepend = 3 };
 
 // Accessors that let tweens drive a transform; each carries the transform's life token, so a tween
@@ -21,22 +35,23 @@ struct TweenTargets {
 };
 
 class TweenPack {
-public:
+  public:
     static void Init();
     static engine::FloatTween* GetEmptyTween(float value, float duration);
     static engine::Sequence* GetEmptySequence();
-    static engine::Tween* DoCountingTime(engine::Sequence* sequence, float duration, float value, int addKind);
-    static engine::Tween* DoLocalMove(engine::Sequence* sequence, engine::Transform* target, float x, float y, float z,
-                                      float duration, int addKind);
-    static engine::Tween* DoMove(engine::Sequence* sequence, engine::Transform* target, float x, float y, float z,
-                                 float duration, int addKind);
-    static engine::Tween* DoRotate(engine::Sequence* sequence, engine::Transform* target, float x, float y, float z,
-                                   float duration, int addKind);
+    static engine::Tween* DoCountingTime(engine::Sequence* sequence, float duration, float value,
+                                         int addKind);
+    static engine::Tween* DoLocalMove(engine::Sequence* sequence, engine::Transform* target, float x, float y,
+                                      float z, float duration, int addKind);
+    static engine::Tween* DoMove(engine::Sequence* sequence, engine::Transform* target, float x, float y,
+                                 float z, float duration, int addKind);
+    static engine::Tween* DoRotate(engine::Sequence* sequence, engine::Transform* target, float x, float y,
+                                   float z, float duration, int addKind);
     static engine::Tween* DoShake(engine::Sequence* sequence, engine::Transform* target, float duration,
-                                  float strengthX, float strengthY, float strengthZ, int vibrato, int randomness,
-                                  int addKind);
-    static engine::Tween* DoLookAt(engine::Sequence* sequence, engine::Transform* target, float x, float y, float z,
-                                   float duration, int addKind);
+                                  float strengthX, float strengthY, float strengthZ, int vibrato,
+                                  int randomness, int addKind);
+    static engine::Tween* DoLookAt(engine::Sequence* sequence, engine::Transform* target, float x, float y,
+                                   float z, float duration, int addKind);
 
     // Places a tween in the sequence by add kind: Join with the previous step, Append after the last,
     // anything else before the first.

@@ -25,7 +25,9 @@ std::mt19937& Rng() {
 }
 
 // Round half to even, the rounding of the scripts' numeric conversions.
-double RoundHalfEven(double value) { return std::nearbyint(value); }
+double RoundHalfEven(double value) {
+    return std::nearbyint(value);
+}
 
 template <typename T>
 T ParseInteger(std::string_view text) {
@@ -51,10 +53,18 @@ T FromDouble(double value) {
 
 }  // namespace
 
-std::int32_t Util::ToInt32(double value) { return FromDouble<std::int32_t>(value); }
-std::int64_t Util::ToInt64(double value) { return FromDouble<std::int64_t>(value); }
-std::int32_t Util::ParseInt32(std::string_view text) { return ParseInteger<std::int32_t>(text); }
-std::int64_t Util::ParseInt64(std::string_view text) { return ParseInteger<std::int64_t>(text); }
+std::int32_t Util::ToInt32(double value) {
+    return FromDouble<std::int32_t>(value);
+}
+std::int64_t Util::ToInt64(double value) {
+    return FromDouble<std::int64_t>(value);
+}
+std::int32_t Util::ParseInt32(std::string_view text) {
+    return ParseInteger<std::int32_t>(text);
+}
+std::int64_t Util::ParseInt64(std::string_view text) {
+    return ParseInteger<std::int64_t>(text);
+}
 
 double Util::ParseDouble(std::string_view text) {
     auto trimmed = core::TrimWhiteSpace(text);
@@ -84,7 +94,9 @@ float Util::Random(float min, float max) {
     return min + (max - min) * (static_cast<float>(step) / static_cast<float>(1u << 24));
 }
 
-void Util::SeedRandom(std::uint32_t seed) { Rng().seed(seed); }
+void Util::SeedRandom(std::uint32_t seed) {
+    Rng().seed(seed);
+}
 
 std::string Util::Uid(std::string_view text) {
     auto pos = text.rfind('_');
@@ -110,7 +122,9 @@ engine::GameObject* Util::Peer(engine::GameObject* node, std::string_view path) 
     return found ? found->gameObject() : nullptr;
 }
 
-std::string Util::md5(std::string_view text) { return core::Md5Hex(text, false); }
+std::string Util::md5(std::string_view text) {
+    return core::Md5Hex(text, false);
+}
 
 std::string Util::md5file(const std::string& path) {
     try {
@@ -131,28 +145,49 @@ void Util::ClearMemory() {
     if (auto* lua = Facade::Instance().GetManager<LuaManager>("LuaManager")) lua->LuaGC();
 }
 
-LuaManager* Util::ScriptManager() { return Facade::Instance().GetManager<LuaManager>("LuaManager"); }
+LuaManager* Util::ScriptManager() {
+    return Facade::Instance().GetManager<LuaManager>("LuaManager");
+}
 
-void Util::Restart() { Main::Restart(); }
+void Util::Restart() {
+    Main::Restart();
+}
 
-std::string Util::LuaPath() { return engine::Paths::persistentDataPath() + "/runeframe/"; }
-std::string Util::DataPath() { return engine::Paths::persistentDataPath() + "/runeframe/"; }
-std::string Util::GetRelativePath() { return "file:///" + DataPath(); }
-std::string Util::AppContentPath() { return "jar:file://" + engine::Paths::dataPath() + "!/assets/"; }
+std::string Util::LuaPath() {
+    return engine::Paths::persistentDataPath() + "/runeframe/";
+}
+std::string Util::DataPath() {
+    return engine::Paths::persistentDataPath() + "/runeframe/";
+}
+std::string Util::GetRelativePath() {
+    return "file:///" + DataPath();
+}
+std::string Util::AppContentPath() {
+    return "jar:file://" + engine::Paths::dataPath() + "!/assets/";
+}
 
-std::string Util::GetFileText(const std::string& path) { return engine::ReadFileBytes(path); }
+std::string Util::GetFileText(const std::string& path) {
+    return engine::ReadFileBytes(path);
+}
 
 bool Util::NetAvailable() {
     return engine::Application::internetReachability() != engine::ENetworkReachability::NotReachable;
 }
 
 bool Util::IsWifi() {
-    return engine::Application::internetReachability() == engine::ENetworkReachability::ReachableViaLocalAreaNetwork;
+    return engine::Application::internetReachability() ==
+           engine::ENetworkReachability::ReachableViaLocalAreaNetwork;
 }
 
-void Util::Log(std::string_view text) { engine::Log::Info(text); }
-void Util::LogWarning(std::string_view text) { engine::Log::Warning(text); }
-void Util::LogError(std::string_view text) { engine::Log::Error(text); }
+void Util::Log(std::string_view text) {
+    engine::Log::Info(text);
+}
+void Util::LogWarning(std::string_view text) {
+    engine::Log::Warning(text);
+}
+void Util::LogError(std::string_view text) {
+    engine::Log::Error(text);
+}
 
 namespace {
 std::string Tagged(std::string_view tag, std::string_view value) {
@@ -166,8 +201,14 @@ std::string Tagged(std::string_view tag, std::string_view value) {
 }
 }  // namespace
 
-void Util::TLog(std::string_view tag, std::string_view value) { engine::Log::Info(Tagged(tag, value)); }
-void Util::TLogWarning(std::string_view tag, std::string_view value) { engine::Log::Warning(Tagged(tag, value)); }
-void Util::TLogError(std::string_view tag, std::string_view value) { engine::Log::Error(Tagged(tag, value)); }
+void Util::TLog(std::string_view tag, std::string_view value) {
+    engine::Log::Info(Tagged(tag, value));
+}
+void Util::TLogWarning(std::string_view tag, std::string_view value) {
+    engine::Log::Warning(Tagged(tag, value));
+}
+void Util::TLogError(std::string_view tag, std::string_view value) {
+    engine::Log::Error(Tagged(tag, value));
+}
 
 }  // namespace rf

@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/GameObject.h"
 #include "client/boot/LuaManager.h"
+#include "engine/GameObject.h"
 #include "script/ValueList.h"
 
 namespace rf {
 
 class Util {
-public:
+  public:
     // Conversions as the scripts know them (Int, Long and Float take any script value; their script
     // face dispatches on its type): numbers round to the nearest integer, halves to even; decimal text
     // parses; booleans give 0 or 1; nil gives 0. Anything else, or a value out of range, raises

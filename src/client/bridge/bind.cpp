@@ -27,7 +27,7 @@ using script::VarArgs;
 
 // A text encoding as a script object (GetEncoding's result, handed back to BytesToString).
 class TextEncoding final : public engine::Object {
-public:
+  public:
     explicit TextEncoding(std::shared_ptr<const core::Encoding> e) : encoding(std::move(e)) {}
     const char* KindName() const override { return "Encoding"; }
     int CodePage() const { return encoding->CodePage(); }
@@ -78,8 +78,12 @@ R IntegerOf(lua_State* L, int idx) {
     throw std::invalid_argument(std::string("cannot convert a ") + luaL_typename(L, idx) + " to an integer");
 }
 
-int UtilInt(lua_State* L) { return IntegerOf<std::int32_t>(L, 1); }
-std::int64_t UtilLong(lua_State* L) { return IntegerOf<std::int64_t>(L, 1); }
+int UtilInt(lua_State* L) {
+    return IntegerOf<std::int32_t>(L, 1);
+}
+std::int64_t UtilLong(lua_State* L) {
+    return IntegerOf<std::int64_t>(L, 1);
+}
 float UtilFloat(lua_State* L) {
     double d;
     switch (lua_type(L, 1)) {
@@ -106,19 +110,31 @@ float UtilFloat(lua_State* L) {
     return Util::RoundFloat2(static_cast<float>(d));
 }
 
-int RandomInt(int min, int max) { return Util::Random(min, max); }
-float RandomFloat(float min, float max) { return Util::Random(min, max); }
+int RandomInt(int min, int max) {
+    return Util::Random(min, max);
+}
+float RandomFloat(float min, float max) {
+    return Util::Random(min, max);
+}
 
-GameObject* ChildOf(GameObject* node, std::string_view path) { return Util::Child(node, path); }
+GameObject* ChildOf(GameObject* node, std::string_view path) {
+    return Util::Child(node, path);
+}
 GameObject* ChildOfTransform(Transform* node, std::string_view path) {
     return Util::Child(node ? node->gameObject() : nullptr, path);
 }
-GameObject* PeerOf(GameObject* node, std::string_view path) { return Util::Peer(node, path); }
+GameObject* PeerOf(GameObject* node, std::string_view path) {
+    return Util::Peer(node, path);
+}
 GameObject* PeerOfTransform(Transform* node, std::string_view path) {
     return Util::Peer(node ? node->gameObject() : nullptr, path);
 }
-void ClearChildOf(GameObject* node) { Util::ClearChild(node); }
-void ClearChildOfTransform(Transform* node) { Util::ClearChild(node ? node->gameObject() : nullptr); }
+void ClearChildOf(GameObject* node) {
+    Util::ClearChild(node);
+}
+void ClearChildOfTransform(Transform* node) {
+    Util::ClearChild(node ? node->gameObject() : nullptr);
+}
 
 // Varargs from Lua, results back to Lua; nil when there is no script engine manager.
 script::ValueList CallMethod(std::string_view module, std::string_view function, VarArgs args) {
@@ -141,12 +157,24 @@ std::string LogText(lua_State* L, int idx) {
     lua_pop(L, 1);
     return text;
 }
-void Log(lua_State* L) { Util::Log(LogText(L, 1)); }
-void LogWarning(lua_State* L) { Util::LogWarning(LogText(L, 1)); }
-void LogError(lua_State* L) { Util::LogError(LogText(L, 1)); }
-void TLog(lua_State* L) { Util::TLog(LogText(L, 1), LogText(L, 2)); }
-void TLogWarning(lua_State* L) { Util::TLogWarning(LogText(L, 1), LogText(L, 2)); }
-void TLogError(lua_State* L) { Util::TLogError(LogText(L, 1), LogText(L, 2)); }
+void Log(lua_State* L) {
+    Util::Log(LogText(L, 1));
+}
+void LogWarning(lua_State* L) {
+    Util::LogWarning(LogText(L, 1));
+}
+void LogError(lua_State* L) {
+    Util::LogError(LogText(L, 1));
+}
+void TLog(lua_State* L) {
+    Util::TLog(LogText(L, 1), LogText(L, 2));
+}
+void TLogWarning(lua_State* L) {
+    Util::TLogWarning(LogText(L, 1), LogText(L, 2));
+}
+void TLogError(lua_State* L) {
+    Util::TLogError(LogText(L, 1), LogText(L, 2));
+}
 
 // LuaHelper.GetType: the class table registered under that name ("rf." prefixes are accepted), as
 // the scripts hold it (its global); nil for a name no class was bound under.
@@ -174,8 +202,12 @@ void OnJsonCallFunc(std::string_view text, FunctionRef fn) {
 std::shared_ptr<TextEncoding> GetEncoding(int codePage) {
     return std::make_shared<TextEncoding>(LuaHelper::GetEncoding(codePage));
 }
-std::string BytesToString(TextEncoding& e, std::string_view bytes) { return LuaHelper::BytesToString(*e.encoding, bytes); }
-std::string StringToBytes(TextEncoding& e, std::string_view text) { return LuaHelper::StringToBytes(*e.encoding, text); }
+std::string BytesToString(TextEncoding& e, std::string_view bytes) {
+    return LuaHelper::BytesToString(*e.encoding, bytes);
+}
+std::string StringToBytes(TextEncoding& e, std::string_view text) {
+    return LuaHelper::StringToBytes(*e.encoding, text);
+}
 
 engine::Tween* TweenMove(Transform* target, float x, float y, float z, float time) {
     return engine::TweenManager::Instance().Move(TweenTargets::Position(target), {x, y, z}, time);
@@ -185,8 +217,8 @@ engine::Tween* TweenLocalMove(Transform* target, float x, float y, float z, floa
 }
 engine::Tween* TweenJump(Transform* target, float x, float y, float z, float power, int jumps, float duration,
                          bool snapping) {
-    return engine::TweenManager::Instance().Jump(TweenTargets::LocalPosition(target), {x, y, z}, power, jumps, duration,
-                                                 snapping);
+    return engine::TweenManager::Instance().Jump(TweenTargets::LocalPosition(target), {x, y, z}, power, jumps,
+                                                 duration, snapping);
 }
 engine::Tween* TweenScale(Transform* target, float endScale, float duration) {
     return engine::TweenManager::Instance().Scale(TweenTargets::LocalScale(target), endScale, duration);
@@ -207,16 +239,30 @@ void LogLuaCallstack(lua_State* L, std::string_view message) {
     lua_pop(L, 1);
 }
 
-std::string EmptyPanel(VarArgs) { return ""; }
+std::string EmptyPanel(VarArgs) {
+    return "";
+}
 void Nothing(VarArgs) {}
 
-int DiskSpace() { return static_cast<int>(std::min<std::int64_t>(LuaHelper::GetAvailableSpace(), INT32_MAX)); }
+int DiskSpace() {
+    return static_cast<int>(std::min<std::int64_t>(LuaHelper::GetAvailableSpace(), INT32_MAX));
+}
 
-bool IsApple() { return LuaHelper::IsApplePlatform; }
-bool IsAndroid() { return LuaHelper::IsAndroidPlatform; }
-bool IsStandalone() { return LuaHelper::IsStandalone; }
-bool IsMacOS() { return LuaHelper::IsMacOS; }
-bool IsEditor() { return LuaHelper::IsEditor; }
+bool IsApple() {
+    return LuaHelper::IsApplePlatform;
+}
+bool IsAndroid() {
+    return LuaHelper::IsAndroidPlatform;
+}
+bool IsStandalone() {
+    return LuaHelper::IsStandalone;
+}
+bool IsMacOS() {
+    return LuaHelper::IsMacOS;
+}
+bool IsEditor() {
+    return LuaHelper::IsEditor;
+}
 
 }  // namespace
 
@@ -337,12 +383,13 @@ void RegisterBridgeBindings(script::State& state) {
                                                       {"DOLookAt", ETweenActionKind::DOLookAt},
                                                       {"DOShake", ETweenActionKind::DOShake},
                                                       {"DOEmpty", ETweenActionKind::DOEmpty}});
-    state.Enum<ETweenActionCustomKind>("ETweenActionCustomKind", {{"None", ETweenActionCustomKind::None},
-                                                                  {"Talk", ETweenActionCustomKind::Talk},
-                                                                  {"Visible", ETweenActionCustomKind::Visible},
-                                                                  {"PathMove", ETweenActionCustomKind::PathMove},
-                                                                  {"Position", ETweenActionCustomKind::Position},
-                                                                  {"Emoji", ETweenActionCustomKind::Emoji}});
+    state.Enum<ETweenActionCustomKind>("ETweenActionCustomKind",
+                                       {{"None", ETweenActionCustomKind::None},
+                                        {"Talk", ETweenActionCustomKind::Talk},
+                                        {"Visible", ETweenActionCustomKind::Visible},
+                                        {"PathMove", ETweenActionCustomKind::PathMove},
+                                        {"Position", ETweenActionCustomKind::Position},
+                                        {"Emoji", ETweenActionCustomKind::Emoji}});
     state.Enum<ETweenAddKind>("ETweenAddKind", {{"Append", ETweenAddKind::Append},
                                                 {"Join", ETweenAddKind::Join},
                                                 {"Prepend", ETweenAddKind::Prepend}});

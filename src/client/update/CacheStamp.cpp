@@ -51,6 +51,8 @@ std::string CacheStamp::Format(double value) {
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 
-std::string CacheStamp::Now() { return Format(ToOADate(std::chrono::system_clock::now())); }
+std::string CacheStamp::Now() {
+    return Format(ToOADate(std::chrono::system_clock::now()));
+}
 
 }  // namespace rf

@@ -27,13 +27,21 @@ std::string PathCombine(const std::string& folder, const std::string& name) {
 }
 
 namespace {
-std::string Stamped(std::string url) { return url + "?" + CacheStamp::Now(); }
+std::string Stamped(std::string url) {
+    return url + "?" + CacheStamp::Now();
+}
 }  // namespace
 
-std::string MvResourceManager::HTTP_PATH() { return "https://" + downloadHost + "/kvr/"; }
-std::string MvResourceManager::ASSETBUNDLES_PATH() { return engine::Paths::persistentDataPath(); }
+std::string MvResourceManager::HTTP_PATH() {
+    return "https://" + downloadHost + "/kvr/";
+}
+std::string MvResourceManager::ASSETBUNDLES_PATH() {
+    return engine::Paths::persistentDataPath();
+}
 
-std::string MvResourceManager::GetServerUrl() { return HTTP_PATH() + resourcePath(); }
+std::string MvResourceManager::GetServerUrl() {
+    return HTTP_PATH() + resourcePath();
+}
 
 std::string MvResourceManager::GetResourcePath(const std::string& name) {
     return Stamped(GetServerUrl() + PLATFORM_TEXT + "/Resources/" + name);
@@ -51,9 +59,12 @@ std::string MvResourceManager::GetLuaPath(const std::string& name) {
     return Stamped(GetServerUrl() + "LuaScripts/" + name);
 }
 std::string MvResourceManager::GetCommonPath(const std::string& name, bool withPlatformText) {
-    return Stamped(GetServerUrl() + (withPlatformText ? std::string(PLATFORM_TEXT) + "/" : std::string()) + name);
+    return Stamped(GetServerUrl() + (withPlatformText ? std::string(PLATFORM_TEXT) + "/" : std::string()) +
+                   name);
 }
-std::string MvResourceManager::GetVersionFileUrl(const std::string& fileName) { return Stamped(HTTP_PATH() + fileName); }
+std::string MvResourceManager::GetVersionFileUrl(const std::string& fileName) {
+    return Stamped(HTTP_PATH() + fileName);
+}
 
 std::string MvResourceManager::GetResourceLocalPath(const std::string& name) {
     return PathCombine(engine::Paths::persistentDataPath(), name);
@@ -103,7 +114,9 @@ void MvResourceManager::ResetState() {
     resourceVersion.clear();
 }
 
-void MvResourceManager::Awake() { instance = this; }
+void MvResourceManager::Awake() {
+    instance = this;
+}
 
 void MvResourceManager::OnDestroy() {
     if (instance == this) instance = nullptr;

@@ -10,7 +10,7 @@
 namespace rf {
 
 class MvResourceManager : public engine::Behaviour {
-public:
+  public:
     enum class EState : int {
         Normal = 0,
         Downloading = 5,

@@ -10,11 +10,21 @@ using script::Class;
 using EState = MvResourceManager::EState;
 
 namespace {
-EState GetState() { return MvResourceManager::state; }
-void SetState(EState s) { MvResourceManager::state = s; }
-bool Initialized() { return MvResourceManager::initialized; }
-bool LuaInitialized() { return MvResourceManager::luaInitialized; }
-std::string ResourceVersion() { return MvResourceManager::resourceVersion; }
+EState GetState() {
+    return MvResourceManager::state;
+}
+void SetState(EState s) {
+    MvResourceManager::state = s;
+}
+bool Initialized() {
+    return MvResourceManager::initialized;
+}
+bool LuaInitialized() {
+    return MvResourceManager::luaInitialized;
+}
+std::string ResourceVersion() {
+    return MvResourceManager::resourceVersion;
+}
 }  // namespace
 
 void RegisterUpdateBindings(script::State& state) {

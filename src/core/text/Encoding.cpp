@@ -150,7 +150,9 @@ std::shared_ptr<const Encoding> Encoding::FromCodePage(int codePage) {
     return enc;
 }
 
-std::shared_ptr<const Encoding> Encoding::UTF8() { return FromCodePage(65001); }
+std::shared_ptr<const Encoding> Encoding::UTF8() {
+    return FromCodePage(65001);
+}
 
 std::string Encoding::Encode(std::string_view utf8) const {
     if (codePage_ == 65001) {

@@ -11,12 +11,12 @@
 namespace rf::core {
 
 class EncodingError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class Encoding {
-public:
+  public:
     // The encoding of a Windows-style code page number; throws EncodingError for an unknown one.
     static std::shared_ptr<const Encoding> FromCodePage(int codePage);
     static std::shared_ptr<const Encoding> UTF8();
@@ -31,7 +31,7 @@ public:
 
     Encoding(int codePage, std::string name) : codePage_(codePage), name_(std::move(name)) {}
 
-private:
+  private:
     int codePage_;
     std::string name_;
 };

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "client/boot/ClientApp.h"
 #include "client/boot/Facade.h"
@@ -19,10 +19,11 @@ namespace {
 // Boots the host over fixture scripts written into a throwaway persistent data folder, with the
 // update stubbed and a fixed clock, one frame at a time.
 class BootTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("rf_boot_" + std::to_string(::getpid()) + "_" +
-                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = std::filesystem::temp_directory_path() /
+               ("rf_boot_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_ / "data" / "Lua" / "Logic");
         log_ = std::make_shared<engine::CaptureLogSink>();
         engine::Log::AddSink(log_);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "client/bridge/LuaHelper.h"
 #include "client/bridge/Util.h"
@@ -90,7 +90,8 @@ TEST(LuaHelperTest, TextBytesAndNumbers) {
     const std::string minusTwo("\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8);
     EXPECT_EQ(LuaHelper::Int64ToString(minusTwo), "-2");
     EXPECT_EQ(Hex(LuaHelper::StringToInt64("-2")), "FEFFFFFFFFFFFFFF");
-    EXPECT_EQ(LuaHelper::Int64ToString(LuaHelper::StringToInt64("9223372036854775807")), "9223372036854775807");
+    EXPECT_EQ(LuaHelper::Int64ToString(LuaHelper::StringToInt64("9223372036854775807")),
+              "9223372036854775807");
     EXPECT_THROW(LuaHelper::StringToInt64("12x"), std::invalid_argument);
     EXPECT_THROW(LuaHelper::Int64ToString("short"), std::invalid_argument);
 

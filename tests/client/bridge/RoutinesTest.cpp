@@ -16,7 +16,7 @@ namespace {
 using engine::Enumerator;
 
 class RoutinesTest : public ::testing::Test {
-protected:
+  protected:
     RoutinesTest() {
         engine::Settings settings;
         settings.clock = engine::EClockMode::Fixed;
@@ -55,7 +55,9 @@ RoutineNotify Record(Outcome& out) {
     };
 }
 
-Enumerator Immediate() { co_return; }
+Enumerator Immediate() {
+    co_return;
+}
 
 Enumerator Frames(int n, std::vector<std::uint64_t>* seen) {
     for (int i = 0; i < n; ++i) {
@@ -65,7 +67,9 @@ Enumerator Frames(int n, std::vector<std::uint64_t>* seen) {
     if (seen) seen->push_back(engine::Time::frameCount());
 }
 
-Enumerator Wait(double seconds) { co_yield engine::WaitForSeconds{seconds}; }
+Enumerator Wait(double seconds) {
+    co_yield engine::WaitForSeconds{seconds};
+}
 
 Enumerator Parent(std::vector<std::uint64_t>* seen) {
     seen->push_back(engine::Time::frameCount());

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <unistd.h>
 
 #include "client/update/CacheStamp.h"
 #include "client/update/MvResourceManager.h"
@@ -13,7 +13,7 @@ namespace rf {
 namespace {
 
 class StorageLayoutTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() / ("rf_layout_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_ / "app");
@@ -58,7 +58,8 @@ TEST_F(StorageLayoutTest, ServerAddressesBeforeAndAfterTheVersionIsKnown) {
     } cases[] = {
         {MvResourceManager::GetResourcePath("ui.abpak"), root + "Android/Resources/ui.abpak"},
         {MvResourceManager::GetBasePackagePath("b.zfp"), root + "Android/BasePackage/b.zfp"},
-        {MvResourceManager::GetPatchDataPath("PatchDataList.dat"), root + "Android/PatchData/PatchDataList.dat"},
+        {MvResourceManager::GetPatchDataPath("PatchDataList.dat"),
+         root + "Android/PatchData/PatchDataList.dat"},
         {MvResourceManager::GetResourcePackedPath("Jma.dat"), root + "ResourcesPacked/Jma.dat"},
         {MvResourceManager::GetLuaPath("LuaScripts.dat"), root + "LuaScripts/LuaScripts.dat"},
         {MvResourceManager::GetCommonPath("pic.png", true), root + "Android/pic.png"},
@@ -77,7 +78,8 @@ TEST_F(StorageLayoutTest, LocalPathsAndTheBundlePreference) {
     EXPECT_EQ(MvResourceManager::GetResourcePackedLocalPath("x"), data + "/x");
     EXPECT_EQ(MvResourceManager::GetResourceLocalPath("/abs/file"), "/abs/file");
     EXPECT_EQ(MvResourceManager::GetResourceLocalUrl("a"), "file://" + data + "/a");
-    EXPECT_EQ(MvResourceManager::GetStreamingAssetsPath("v.txt"), (dir_ / "app").string() + "/StreamingAssets/v.txt");
+    EXPECT_EQ(MvResourceManager::GetStreamingAssetsPath("v.txt"),
+              (dir_ / "app").string() + "/StreamingAssets/v.txt");
     EXPECT_EQ(MvResourceManager::GetTrimmedLocalPath("name.dat  "), data + "/name.dat");
     EXPECT_EQ(MvResourceManager::GetResourceLocalPath("name.dat  "), data + "/name.dat  ");
 
