@@ -7,6 +7,7 @@ void Bindings::RegisterAll(script::State& state) {
     RegisterBridgeBindings(state);
     RegisterBootBindings(state);
     RegisterUpdateBindings(state);
+    RegisterFormatsBindings(state);
 }
 
 }  // namespace rf

@@ -209,6 +209,7 @@ function Game.Start()
     check(Util.Uid("a_b_c") == "c" and Util.Uid("abc") == "abc", "Uid")
     check(Util.md5("abc") == "900150983cd24fb0d6963f7d28e17f72", "md5")
     check(LuaHelper.MD5("abc") == "900150983CD24FB0D6963F7D28E17F72", "MD5")
+    check(ExtensionUtil.MD5("") == "D41D8CD98F00B204E9800998ECF8427E", "ExtensionUtil.MD5 of no bytes")
     check(type(Util.GetTime()) == "number" and Util.GetTime() > 1.7e12, "GetTime in ms")
 
     -- text and bytes
