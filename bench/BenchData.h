@@ -1,0 +1,62 @@
+#pragma once
+// The bytes the format benchmarks run on, the same for a figure and its anchor: half text-like,
+// a quarter image-like, a quarter random. RF_BENCH_MB sets the size (default 256 MiB).
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace rf::bench {
+
+inline std::size_t DataSize() {
+    const char* mb = std::getenv("RF_BENCH_MB");
+    std::size_t n = mb ? std::strtoull(mb, nullptr, 10) : 256;
+    return std::max<std::size_t>(n, 8) << 20;
+}
+
+struct Rng {
+    std::uint64_t s = 0x9E3779B97F4A7C15ull;
+    std::uint64_t Next() {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return s;
+    }
+};
+
+// Text-like: words of random letters from a vocabulary of 8192, drawn with a skew towards the
+// front as real text is; image-like: smooth gradients with a little noise; then random bytes.
+inline std::vector<std::uint8_t> MakeData(std::size_t n) {
+    Rng rng;
+    std::vector<std::string> vocab(8192);
+    for (auto& w : vocab) {
+        std::size_t len = 2 + rng.Next() % 9;
+        for (std::size_t k = 0; k < len; ++k) w.push_back(static_cast<char>('a' + rng.Next() % 26));
+    }
+    std::vector<std::uint8_t> d(n);
+    std::size_t text = n / 2, image = n / 4;
+    std::size_t i = 0;
+    while (i < text) {
+        std::uint64_t a = rng.Next() % 8192, b = rng.Next() % 8192;
+        std::string word = vocab[(a * b) >> 13];
+        word += rng.Next() % 12 ? " " : ".\n";
+        for (char c : word) {
+            if (i == text) break;
+            d[i++] = static_cast<std::uint8_t>(c);
+        }
+    }
+    for (std::size_t k = 0; k < image; ++k, ++i) {
+        std::size_t x = k % 1024, y = k / 1024;
+        d[i] = static_cast<std::uint8_t>((x / 4 + y / 8) + (rng.Next() % 5));
+    }
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t v = rng.Next();
+        std::memcpy(&d[i], &v, 8);
+    }
+    for (; i < n; ++i) d[i] = static_cast<std::uint8_t>(rng.Next());
+    return d;
+}
+
+}  // namespace rf::bench
