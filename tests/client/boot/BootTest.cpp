@@ -6,11 +6,14 @@
 
 #include "client/boot/ClientApp.h"
 #include "client/boot/Facade.h"
+#include "client/boot/GameManager.h"
 #include "client/boot/LuaManager.h"
 #include "client/boot/Main.h"
 #include "client/update/MvResourceManager.h"
+#include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Screen.h"
 #include "engine/Time.h"
 
 namespace rf {
@@ -96,6 +99,27 @@ TEST_F(BootTest, FocusAndPauseReachTheScriptsOnlyOnceTheyRun) {
     EXPECT_EQ(FramesOf("focus true").size(), 1u);
     EXPECT_EQ(FramesOf("pause false").size(), 1u);
     EXPECT_EQ(FramesOf("Game.Update"), (std::vector<std::uint64_t>{5}));
+}
+
+TEST_F(BootTest, StartAndWakeSettings) {
+    Script("Game", GAME);
+    Script("Network", NETWORK);
+    Boot();
+    Steps(1);
+    using engine::Screen;
+    EXPECT_EQ(Screen::sleepTimeout(), Screen::NEVER_SLEEP);
+    EXPECT_EQ(Screen::orientation(), engine::EScreenOrientation::AutoRotation);
+    EXPECT_TRUE(Screen::autorotateToLandscapeLeft() && Screen::autorotateToLandscapeRight());
+    EXPECT_FALSE(Screen::autorotateToPortrait() || Screen::autorotateToPortraitUpsideDown());
+    EXPECT_FALSE(GameManager::initialize);
+    Steps(3);
+    // The game manager woke in frame 4: it survives scene changes and set the frame rate.
+    EXPECT_TRUE(GameManager::initialize);
+    EXPECT_EQ(engine::Application::targetFrameRate(), 30);
+    EXPECT_EQ(Facade::Instance().ManagerObject()->scene(), &engine_->SurvivorScene());
+    EXPECT_EQ(Facade::Instance().GetManager("PanelManager"), nullptr);
+    EXPECT_TRUE(Facade::Instance().HasCommand("DispatchMessage"));
+    EXPECT_FALSE(Facade::Instance().HasCommand("StartUp")) << "start-up runs once and is removed";
 }
 
 TEST_F(BootTest, QuitBeforeTheScriptsStartIsSafeAndAfterIsForwarded) {
