@@ -1,7 +1,7 @@
 #pragma once
 // The record of one task run by Routines: its nesting stack, timing, stop flag, list slot and outcome.
-// The record is also the engine-side driver of its task (each engine step of it is one scheduler step),
-// which keeps everything a frame touches per task in one object.
+// The record is also the driver of its task: each of its steps (MoveNext) is one scheduler step, run by
+// the scheduler's pass, which keeps everything a frame touches per task in one object.
 #include <cstdint>
 #include <functional>
 #include <memory>
