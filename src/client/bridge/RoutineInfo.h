@@ -30,31 +30,16 @@ struct ExecuteResult {
     EExecuteState executeState = EExecuteState::Break;
 };
 
-// Laid out so that a frame's step of a task touches one cache line of its record: the fields the
-// driver reads every frame come first, the rest after.
-class alignas(64) RoutineInfo final : public engine::IEnumerator {
+// A frame's step of a plain task (a coroutine with no stop or time-out to watch) does not touch its
+// record at all: the scheduler's list entry carries what that step needs. The record holds the rest.
+class RoutineInfo final : public engine::IEnumerator {
   public:
     // The (nested) task being stepped; its parents are in enumeratorStack (innermost last). The record
     // owns all of them.
     engine::IEnumerator* currentEnumerator = nullptr;
-
-  private:
-    engine::Enumerator::Handle fastHandle_;      // currentEnumerator's coroutine, when it is one
-    engine::Enumerator rootTask_;                // the task itself, when it is a coroutine
-    engine::YieldValue* driverValue_ = nullptr;  // what the driver hands the engine; null: nothing
-
-  public:
     float timeout = 0;
-    float lastExecuteTime = 0;
-    bool stopped = false;
     bool ended = false;
     std::uint8_t delay = 0;
-
-  private:
-    bool driverDone_ = false;
-
-  public:
-    // Cold: read when tasks start, nest, end or are inspected.
     int index = -1;
     float startTime = 0;
     std::vector<engine::IEnumerator*> enumeratorStack;
@@ -70,9 +55,11 @@ class alignas(64) RoutineInfo final : public engine::IEnumerator {
     float elapsedTime() const;
     float PendingTime() const;
     bool IsRunning() const { return !ended && index >= 0; }
-    void Stop() {
-        if (!ended) stopped = true;
-    }
+    // A stop takes effect at the task's next step.
+    void Stop();
+    bool stopped() const { return stopped_; }
+    // Game time of the task's last step.
+    float lastExecuteTime() const;
 
     // Advances the (nested) task by one step.
     ExecuteResult Step();
@@ -97,25 +84,21 @@ class alignas(64) RoutineInfo final : public engine::IEnumerator {
     ExecuteResult Failed(const std::string& message);
     ExecuteResult Advanced(bool hasNext);
     bool Act(const ExecuteResult& result);
-    // The driver step of the common case, inlined into the scheduler's pass.
-    enum class EFastStep : unsigned char { NotTaken, OneFrame, Continues, Ended };
-    EFastStep FastStep(float gameNow, bool budgetOn) {
-        // Only a coroutine task with no stop, time-out or budget to consider: the full driver step with
-        // the checks that cannot apply left out. A current coroutine is never a finished one.
-        if (!fastHandle_ || stopped || driverDone_ || budgetOn || timeout > 0) [[unlikely]]
-            return EFastStep::NotTaken;
-        lastExecuteTime = gameNow;
-        fastHandle_.resume();
-        auto& promise = fastHandle_.promise();
-        if (promise.current.kind == engine::EYield::Frame && !promise.error && !fastHandle_.done())
-            [[likely]] {
-            driverValue_ = &promise.current;
-            return EFastStep::OneFrame;
-        }
-        return FastStepRest();
+    // The rest of a step whose coroutine the scheduler resumed itself and which did something else than
+    // wait a frame; false when the driver ended.
+    bool FinishResumedStep(float gameNow);
+    // The coroutine the scheduler may resume directly, or null when the next step must be a full one.
+    engine::Enumerator::Handle PlainHandle() const {
+        return (stopped_ || driverDone_ || timeout > 0) ? engine::Enumerator::Handle{} : fastHandle_;
     }
-    // The same step once the coroutine did something else than wait a frame.
-    EFastStep FastStepRest();
+
+    engine::Enumerator::Handle fastHandle_;  // currentEnumerator's coroutine, when it is one
+    engine::Enumerator rootTask_;            // the task itself, when it is a coroutine
+    engine::YieldValue* driverValue_ = nullptr;
+    float lastExecuteTime_ = 0;
+    bool stopped_ = false;
+    bool driverDone_ = false;
+    int waitSlot_ = -1;  // the scheduler's entry for this record while it waits in the routine pass
 
     std::shared_ptr<engine::IEnumerator> rootShared_;
     std::weak_ptr<RoutineInfo> self_;  // set when listed; the driver hands itself to events and callbacks

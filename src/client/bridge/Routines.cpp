@@ -39,7 +39,26 @@ float RoutineInfo::elapsedTime() const {
     return ended ? 0.0f : GameTime() - startTime;
 }
 float RoutineInfo::PendingTime() const {
-    return ended ? 0.0f : GameTime() - lastExecuteTime;
+    return ended ? 0.0f : GameTime() - lastExecuteTime();
+}
+
+float RoutineInfo::lastExecuteTime() const {
+    // A task stepped by the scheduler's own resume keeps its time in the scheduler's entry.
+    if (waitSlot_ >= 0 && Routines::instance) {
+        const auto& w = Routines::instance->waiting_[static_cast<std::size_t>(waitSlot_)];
+        if (w.record == this) return std::max(lastExecuteTime_, w.lastRun);
+    }
+    return lastExecuteTime_;
+}
+
+void RoutineInfo::Stop() {
+    if (ended) return;
+    stopped_ = true;
+    // The next step must be a full one, which sees the stop.
+    if (waitSlot_ >= 0 && Routines::instance) {
+        auto& w = Routines::instance->waiting_[static_cast<std::size_t>(waitSlot_)];
+        if (w.record == this) w.handle = {};
+    }
 }
 
 void RoutineInfo::SetRoot(engine::Enumerator&& task) {
@@ -67,7 +86,7 @@ void RoutineInfo::ReleaseTasks() {
 }
 
 ExecuteResult RoutineInfo::Step() {
-    lastExecuteTime = GameTime();
+    lastExecuteTime_ = GameTime();
     if (!currentEnumerator) {
         if (enumeratorStack.empty()) return {nullptr, EExecuteState::Break};
         SetCurrent(enumeratorStack.back());
@@ -136,6 +155,7 @@ bool RoutineInfo::Act(const ExecuteResult& result) {
             auto event = std::static_pointer_cast<RoutineEvent>(result.current->object);
             driverDone_ = true;
             routine = nullptr;
+            waitSlot_ = -1;
             event->Pending(self_.lock());
             return false;
         }
@@ -150,7 +170,7 @@ bool RoutineInfo::Act(const ExecuteResult& result) {
 bool RoutineInfo::MoveNext() {
     if (driverDone_) return false;
     Routines& o = *Routines::instance;
-    if (stopped) return DriverEnd(ENotifyCause::Break);
+    if (stopped_) return DriverEnd(ENotifyCause::Break);
     if (timeout > 0 && GameTime() > timeout) return DriverEnd(ENotifyCause::TimeOut);
 
     if (o.executeAdj) [[unlikely]] {
@@ -172,7 +192,8 @@ bool RoutineInfo::MoveNext() {
     return Act(Step());
 }
 
-RoutineInfo::EFastStep RoutineInfo::FastStepRest() {
+bool RoutineInfo::FinishResumedStep(float gameNow) {
+    lastExecuteTime_ = gameNow;
     auto& promise = fastHandle_.promise();
     ExecuteResult result;
     if (promise.error) {
@@ -187,7 +208,7 @@ RoutineInfo::EFastStep RoutineInfo::FastStepRest() {
     } else {
         result = Advanced(!fastHandle_.done());
     }
-    return Act(result) ? EFastStep::Continues : EFastStep::Ended;
+    return Act(result);
 }
 
 // ---- the scheduler's two engine routines ----
@@ -217,56 +238,77 @@ class RoutinePump final : public engine::IEnumerator {
     engine::YieldValue value_;
 };
 
-void Routines::Place(std::shared_ptr<RoutineInfo> record) {
+void Routines::Place(RoutineInfo* record) {
     const engine::YieldValue& current = record->Current();
     if (current.kind == engine::EYield::EndOfFrame) {
-        endOfFrame_.push_back(std::move(record));
+        record->waitSlot_ = -1;
+        endOfFrame_.push_back(record->self_.lock());
         return;
     }
+    record->waitSlot_ = static_cast<int>(waiting_.size());
     Waiting& w = waiting_.emplace_back();
     w.Set(current, engine::Time::frameCount());
-    w.record = std::move(record);
+    w.handle = record->PlainHandle();
+    w.record = record;
+    w.lastRun = record->lastExecuteTime_;
 }
 
 void Routines::RunPass() {
     const auto times = engine::RoutineWait::PassTimes::Current(engine::Time::frameCount());
     const float gameNow = GameTime();
-    const bool executeAdj = this->executeAdj;
+    // With a time budget every step takes the full path, which knows about postponing.
+    const bool direct = !executeAdj;
     const std::size_t count = waiting_.size();
     std::size_t write = 0;
     for (std::size_t i = 0; i < count; ++i) {
         Waiting* w = &waiting_[i];
         if (w->ReadyInPass(times)) {
-            RoutineInfo& record = *w->record;
-            auto fast = record.FastStep(gameNow, executeAdj);
-            if (fast == RoutineInfo::EFastStep::OneFrame) [[likely]] {
-                w->readyFrame = times.frame + 1;
-                w->wait = engine::EWait::Frame;
-            } else if (fast == RoutineInfo::EFastStep::Continues ||
-                       (fast == RoutineInfo::EFastStep::NotTaken && record.MoveNext())) {
-                w = &waiting_[i];  // the step may have placed new records
-                const engine::YieldValue& current = record.Current();
-                if (current.kind == engine::EYield::Frame) {
+            RoutineInfo* record = w->record;
+            bool goesOn;
+            if (engine::Enumerator::Handle h = w->handle; h && direct) {
+                // The common case, kept inline and off the record: a plain coroutine task.
+                h.resume();
+                auto& promise = h.promise();
+                if (promise.current.kind == engine::EYield::Frame && !promise.error && !h.done()) [[likely]] {
+                    w->lastRun = gameNow;
                     w->readyFrame = times.frame + 1;
                     w->wait = engine::EWait::Frame;
-                } else {
-                    // Another kind of wait, maybe at the end of the frame: place it again.
-                    auto held = std::move(w->record);
-                    Place(std::move(held));
+                    goto keep;
                 }
+                goesOn = record->FinishResumedStep(gameNow);
             } else {
-                waiting_[i].record.reset();  // ended or parked
+                goesOn = record->MoveNext();
             }
-            w = &waiting_[i];
+            w = &waiting_[i];  // the step may have placed new records
+            if (!goesOn) {
+                w->record = nullptr;  // ended or parked (the record may be gone: do not touch it)
+            } else if (record->Current().kind == engine::EYield::Frame) {
+                w->wait = engine::EWait::Frame;
+                w->readyFrame = times.frame + 1;
+                w->handle = record->PlainHandle();
+                w->lastRun = record->lastExecuteTime_;
+            } else {
+                // Another kind of wait, maybe at the end of the frame: place it again.
+                w->record = nullptr;
+                Place(record);
+                w = &waiting_[i];
+            }
         }
+    keep:
         if (!w->record) continue;
-        if (write != i) waiting_[write] = std::move(*w);
+        if (write != i) {
+            waiting_[write] = *w;
+            waiting_[write].record->waitSlot_ = static_cast<int>(write);
+        }
         ++write;
     }
     // Records placed during the pass are first looked at by the next one.
     for (std::size_t i = count; i < waiting_.size(); ++i) {
         if (!waiting_[i].record) continue;
-        if (write != i) waiting_[write] = std::move(waiting_[i]);
+        if (write != i) {
+            waiting_[write] = waiting_[i];
+            waiting_[write].record->waitSlot_ = static_cast<int>(write);
+        }
         ++write;
     }
     waiting_.resize(write);
@@ -276,7 +318,7 @@ void Routines::RunEndOfFramePass() {
     // Records that wait for the end of frame again during this pass wait for the next frame's.
     endOfFrameRunning_.swap(endOfFrame_);
     for (auto& record : endOfFrameRunning_) {
-        if (record->MoveNext()) Place(std::move(record));
+        if (record->MoveNext()) Place(record.get());
     }
     endOfFrameRunning_.clear();
 }
@@ -329,7 +371,7 @@ std::shared_ptr<RoutineInfo> Routines::Launch(std::shared_ptr<RoutineInfo> recor
     record->notifyHandler = std::move(notify);
     float now = GameTime();
     record->startTime = now;
-    record->lastExecuteTime = now;
+    record->lastExecuteTime_ = now;
     record->timeout = timeOut > 0 ? now + timeOut : 0;
     routineList.Add(record);
     RunDriver(record);
@@ -341,11 +383,17 @@ void Routines::RunDriver(const std::shared_ptr<RoutineInfo>& record) {
     record->driverValue_ = nullptr;
     if (!record->MoveNext()) return;  // ended or parked in its first step
     record->routine = pass_;
-    Place(record);
+    Place(record.get());
 }
 
 void Routines::Finish(const std::shared_ptr<RoutineInfo>& record, ENotifyCause cause) {
     record->ended = true;
+    if (record->waitSlot_ >= 0) {
+        // Keep the entry's time for the callback, then let the pass drop the entry.
+        record->lastExecuteTime_ = record->lastExecuteTime();
+        waiting_[static_cast<std::size_t>(record->waitSlot_)].handle = {};
+        record->waitSlot_ = -1;
+    }
     record->routine = nullptr;
     const RoutineNotify& handler = record->notifyHandler ? record->notifyHandler : notifyHandler;
     if (handler) {

@@ -82,14 +82,18 @@ class Routines : public engine::Behaviour {
 
   private:
     friend class RoutinePump;
+    friend class RoutineInfo;
 
     // A record waiting for its next step, in start order.
+    // Listed records own them (routineList), so the entries hold plain pointers.
     struct Waiting : engine::RoutineWait {
-        std::shared_ptr<RoutineInfo> record;
+        engine::Enumerator::Handle handle;  // resumed directly while the task is plain; else null
+        RoutineInfo* record = nullptr;
+        float lastRun = 0;  // game time of the last direct resume
     };
 
     // Puts a record that just stepped (and goes on) where its wait is watched.
-    void Place(std::shared_ptr<RoutineInfo> record);
+    void Place(RoutineInfo* record);
     // The routine pass over every waiting record, and the end-of-frame pass.
     void RunPass();
     void RunEndOfFramePass();

@@ -200,6 +200,26 @@ TEST_F(RoutinesTest, SchedulerWideHandlerServesTasksWithoutTheirOwn) {
     EXPECT_EQ(own.calls, 1);
 }
 
+TEST_F(RoutinesTest, TimingFieldsFollowTheSteps) {
+    std::vector<std::uint64_t> seen;
+    auto running = Routines::Start(Frames(100, &seen));
+    auto event = std::make_shared<RoutineEvent>();
+    std::vector<int> order;
+    auto parked = Routines::Start(Parks(event, &order, 1));
+    Steps(5);
+    EXPECT_FLOAT_EQ(running->lastExecuteTime(), static_cast<float>(engine::Time::time()));
+    EXPECT_FLOAT_EQ(running->PendingTime(), 0.0f) << "stepped in this frame's pass";
+    EXPECT_NEAR(running->elapsedTime(), 0.5f, 1e-4f);
+    EXPECT_NEAR(parked->PendingTime(), 0.5f, 1e-4f) << "a parked task is not stepped";
+    EXPECT_TRUE(running->IsRunning());
+    running->Stop();
+    EXPECT_TRUE(running->stopped());
+    Steps(1);
+    EXPECT_FALSE(running->IsRunning());
+    EXPECT_EQ(running->elapsedTime(), 0.0f) << "zero once ended";
+    EXPECT_EQ(seen.size(), 6u) << "frames 0 to 5; the stop lands before the sixth step";
+}
+
 TEST_F(RoutinesTest, SwapWithLastRemovalKeepsSlotsTrue) {
     std::vector<std::shared_ptr<RoutineInfo>> records;
     for (int i = 0; i < 300; ++i) records.push_back(Routines::Start(Frames(i % 3 == 0 ? 1 : 50, nullptr)));
