@@ -1,7 +1,7 @@
 // The scheduler's routine pass against a bare loop over the same number of C++20 coroutines: 100,000
 // tasks that each wait one frame. The anchor resumes the very coroutine type the tasks are written in
 // (engine::Enumerator, with the same body), so the figure is what Routines adds per task per frame; a
-// second line compares with the smallest possible coroutine, for reference.
+// second figure compares with the smallest possible C++20 coroutine (an empty promise).
 #include <algorithm>
 #include <chrono>
 #include <coroutine>
@@ -104,7 +104,7 @@ int main() {
                 m * 1e3, REPETITIONS);
     std::printf("Routines pass, %d one-frame tasks: %.3f ms per frame (median of %d)\n", TASKS, p * 1e3,
                 REPETITIONS);
-    std::printf("routines.step_vs_minimal_coroutine: %.2f (reference, no goal)\n", p / m);
+    std::printf("routines.step_vs_minimal_coroutine: %.2f (goal <= 4)\n", p / m);
     std::printf("routines.step_vs_bare_coroutine: %.2f (goal <= 4)\n", p / b);
     return 0;
 }
