@@ -75,7 +75,7 @@ Bytes Decompress(const Bytes& stream, EMode mode, std::size_t readSize, std::siz
         std::size_t pos = 0;
         ChunkStreamReader r([&](std::uint8_t* dst, std::size_t max) {
             std::size_t n = std::min({max, inStep, stream.size() - pos});
-            std::memcpy(dst, stream.data() + pos, n);
+            if (n > 0) std::memcpy(dst, stream.data() + pos, n);
             pos += n;
             return n;
         });
