@@ -224,8 +224,11 @@ engine::Tween* TweenScale(Transform* target, float endScale, float duration) {
     return engine::TweenManager::Instance().Scale(TweenTargets::LocalScale(target), endScale, duration);
 }
 
-// The script engine's traceback with the message at level 1, logged as an error.
-void LogLuaCallstack(lua_State* L, std::string_view message) {
+// The script engine's traceback with the message at level 1, logged as an error. Scripts pass the
+// state first when they have it (LuaHelper.LogLuaCallstack(state, message)) or just the message; the
+// traceback is always of the calling state.
+void LogLuaCallstack(lua_State* L, VarArgs args) {
+    std::string message = args.Count() > 0 ? LogText(L, args.Index(args.Count() - 1)) : std::string();
     lua_getglobal(L, "debug");
     lua_getfield(L, -1, "traceback");
     lua_remove(L, -2);

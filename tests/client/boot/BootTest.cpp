@@ -280,6 +280,7 @@ function Game.Start()
     check(got == "abc", "OnCallLuaFunc passes the bytes")
     LuaHelper.OnJsonCallFunc("{}", function(t) got = t end)
     check(got == "{}", "OnJsonCallFunc passes the text")
+    LuaHelper.LogLuaCallstack(nil, "where am I")
 
     -- scene objects and destroyed handles
     local go = GameObject.New("Probe")
@@ -306,7 +307,9 @@ end
     Boot();
     Steps(7);
     for (auto& e : log_->Entries())
-        if (e.level == engine::ELogLevel::Error) ADD_FAILURE() << e.text;
+        if (e.level == engine::ELogLevel::Error && e.text.rfind("where am I", 0) != 0)
+            ADD_FAILURE() << e.text;
+    EXPECT_TRUE(Logged(engine::ELogLevel::Error, "where am I\nstack traceback:"));
     EXPECT_EQ(FramesOf("script face ok 0").size(), 1u);
     EXPECT_EQ(FramesOf("after destroy ok 0").size(), 1u);
     EXPECT_TRUE(Logged(engine::ELogLevel::Warning, "OnCallLuaFunc length:>>3"));
