@@ -44,10 +44,7 @@ float RoutineInfo::PendingTime() const {
 
 float RoutineInfo::lastExecuteTime() const {
     // A task stepped by the scheduler's own resume keeps its time in the scheduler's entry.
-    if (waitSlot_ >= 0 && Routines::instance) {
-        const auto& w = Routines::instance->waiting_[static_cast<std::size_t>(waitSlot_)];
-        if (w.record == this) return std::max(lastExecuteTime_, w.lastRun);
-    }
+    if (const auto* w = Routines::EntryOf(*this)) return std::max(lastExecuteTime_, w->lastRun);
     return lastExecuteTime_;
 }
 
@@ -55,10 +52,7 @@ void RoutineInfo::Stop() {
     if (ended) return;
     stopped_ = true;
     // The next step must be a full one, which sees the stop.
-    if (waitSlot_ >= 0 && Routines::instance) {
-        auto& w = Routines::instance->waiting_[static_cast<std::size_t>(waitSlot_)];
-        if (w.record == this) w.handle = {};
-    }
+    if (auto* w = Routines::EntryOf(*this)) w->handle = {};
 }
 
 void RoutineInfo::SetRoot(engine::Enumerator&& task) {
@@ -238,6 +232,14 @@ class RoutinePump final : public engine::IEnumerator {
     engine::YieldValue value_;
 };
 
+Routines::Waiting* Routines::EntryOf(const RoutineInfo& record) {
+    if (!instance || record.waitSlot_ < 0) return nullptr;
+    auto slot = static_cast<std::size_t>(record.waitSlot_);
+    if (slot >= instance->waiting_.size()) return nullptr;
+    Waiting& w = instance->waiting_[slot];
+    return w.record == &record ? &w : nullptr;
+}
+
 void Routines::Place(RoutineInfo* record) {
     const engine::YieldValue& current = record->Current();
     if (current.kind == engine::EYield::EndOfFrame) {
@@ -388,12 +390,12 @@ void Routines::RunDriver(const std::shared_ptr<RoutineInfo>& record) {
 
 void Routines::Finish(const std::shared_ptr<RoutineInfo>& record, ENotifyCause cause) {
     record->ended = true;
-    if (record->waitSlot_ >= 0) {
+    if (Waiting* w = EntryOf(*record)) {
         // Keep the entry's time for the callback, then let the pass drop the entry.
-        record->lastExecuteTime_ = record->lastExecuteTime();
-        waiting_[static_cast<std::size_t>(record->waitSlot_)].handle = {};
-        record->waitSlot_ = -1;
+        record->lastExecuteTime_ = std::max(record->lastExecuteTime_, w->lastRun);
+        w->handle = {};
     }
+    record->waitSlot_ = -1;
     record->routine = nullptr;
     const RoutineNotify& handler = record->notifyHandler ? record->notifyHandler : notifyHandler;
     if (handler) {
@@ -456,6 +458,8 @@ void Routines::Update() {
 
 void Routines::OnDestroy() {
     // Parked records hold their tasks; drop them with the scheduler so nothing outlives it.
+    for (auto& w : waiting_)
+        if (w.record) w.record->waitSlot_ = -1;
     waiting_.clear();
     endOfFrame_.clear();
     for (int i = 0; i < routineList.count(); ++i) {

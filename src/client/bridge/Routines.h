@@ -92,6 +92,8 @@ class Routines : public engine::Behaviour {
         float lastRun = 0;  // game time of the last direct resume
     };
 
+    // The entry of a record that waits in the routine pass, or null.
+    static Waiting* EntryOf(const RoutineInfo& record);
     // Puts a record that just stepped (and goes on) where its wait is watched.
     void Place(RoutineInfo* record);
     // The routine pass over every waiting record, and the end-of-frame pass.
