@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchData.h"
+#include "BenchSupport.h"
 #include "client/formats/CompressBase.h"
 #include "client/formats/CompressManager.h"
 #include "client/formats/ExtensionUtil.h"
@@ -39,6 +39,7 @@ constexpr int REPETITIONS = 5;
 constexpr int MEMBERS = 32;
 
 using bench::DataSize;
+using bench::FigureReporter;
 using bench::MakeData;
 
 struct Fixture {
@@ -243,27 +244,6 @@ double PeakRatio(const char* self) {
         static_cast<double>(F().archive.size()) + static_cast<double>(F().largestMember) + 16.0 * 1048576;
     return static_cast<double>(peak) / budget;
 }
-
-// Keeps Google Benchmark's own console output and collects each repetition's time for the figures.
-class FigureReporter : public benchmark::ConsoleReporter {
-  public:
-    explicit FigureReporter(bool color) : ConsoleReporter(color ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-                times[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Median(const std::string& name) {
-        auto v = times[name];
-        if (v.empty()) return 0;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-    std::map<std::string, std::vector<double>> times;
-};
 
 }  // namespace
 

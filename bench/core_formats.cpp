@@ -16,7 +16,7 @@
 
 #include <unistd.h>
 
-#include "BenchData.h"
+#include "BenchSupport.h"
 #include "core/formats/ChunkStreamReader.h"
 #include "core/formats/ChunkStreamWriter.h"
 #include "core/formats/VarInt.h"
@@ -34,6 +34,7 @@ constexpr std::size_t BLOCK = ChunkStreamWriter::DEFAULT_BLOCK_SIZE;
 constexpr std::size_t STEP = 1000000;
 
 using bench::DataSize;
+using bench::FigureReporter;
 using bench::MakeData;
 
 struct Block {
@@ -183,27 +184,6 @@ void RawHc(benchmark::State& state) {
         benchmark::DoNotOptimize(at);
     });
 }
-
-// Keeps Google Benchmark's own console output and collects each repetition's time for the figures.
-class FigureReporter : public benchmark::ConsoleReporter {
-  public:
-    explicit FigureReporter(bool color) : ConsoleReporter(color ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-                times[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Median(const std::string& name) {
-        auto v = times[name];
-        if (v.empty()) return 0;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-    std::map<std::string, std::vector<double>> times;
-};
 
 }  // namespace
 

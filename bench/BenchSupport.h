@@ -1,10 +1,14 @@
 #pragma once
-// The bytes the format benchmarks run on, the same for a figure and its anchor: half text-like,
-// a quarter image-like, a quarter random. RF_BENCH_MB sets the size (default 256 MiB).
+// What the format benchmarks share: the bytes they run on, the same for a figure and its anchor (half
+// text-like, a quarter image-like, a quarter random; RF_BENCH_MB sets the size, default 256 MiB), and
+// the reporter that keeps every repetition's time for the figures.
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,5 +62,26 @@ inline std::vector<std::uint8_t> MakeData(std::size_t n) {
     for (; i < n; ++i) d[i] = static_cast<std::uint8_t>(rng.Next());
     return d;
 }
+
+// Keeps Google Benchmark's own console output and collects each repetition's time for the figures.
+class FigureReporter : public benchmark::ConsoleReporter {
+  public:
+    explicit FigureReporter(bool color) : ConsoleReporter(color ? OO_Defaults : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs) {
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
+                times[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Median(const std::string& name) {
+        auto v = times[name];
+        if (v.empty()) return 0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    std::map<std::string, std::vector<double>> times;
+};
 
 }  // namespace rf::bench
