@@ -84,55 +84,60 @@ engine::Tween* TweenPack::DoCountingTime(engine::Sequence* sequence, float durat
     return tween;
 }
 
+namespace {
+// The motion operations' common end: the tween is tagged with its target and placed by add kind.
+engine::Tween* Placed(engine::Sequence* sequence, engine::Tween* tween, Transform* target, int addKind) {
+    tween->SetTarget(target);
+    TweenPack::Add(sequence, tween, addKind);
+    return tween;
+}
+}  // namespace
+
 engine::Tween* TweenPack::DoLocalMove(engine::Sequence* sequence, Transform* target, float x, float y,
                                       float z, float duration, int addKind) {
     RequireSequence(sequence);
-    auto* tween = TweenManager::Instance().Move(TweenTargets::LocalPosition(target), {x, y, z}, duration);
-    tween->SetTarget(target);
-    Add(sequence, tween, addKind);
-    return tween;
+    return Placed(sequence,
+                  TweenManager::Instance().Move(TweenTargets::LocalPosition(target), {x, y, z}, duration),
+                  target, addKind);
 }
 
 engine::Tween* TweenPack::DoMove(engine::Sequence* sequence, Transform* target, float x, float y, float z,
                                  float duration, int addKind) {
     RequireSequence(sequence);
-    auto* tween = TweenManager::Instance().Move(TweenTargets::Position(target), {x, y, z}, duration);
-    tween->SetTarget(target);
-    Add(sequence, tween, addKind);
-    return tween;
+    return Placed(sequence,
+                  TweenManager::Instance().Move(TweenTargets::Position(target), {x, y, z}, duration), target,
+                  addKind);
 }
 
 engine::Tween* TweenPack::DoRotate(engine::Sequence* sequence, Transform* target, float x, float y, float z,
                                    float duration, int addKind) {
     RequireSequence(sequence);
-    auto* tween = TweenManager::Instance().Rotate(TweenTargets::Rotation(target), {x, y, z}, duration,
-                                                  engine::ERotateMode::Literal);
-    tween->SetTarget(target);
-    Add(sequence, tween, addKind);
-    return tween;
+    return Placed(sequence,
+                  TweenManager::Instance().Rotate(TweenTargets::Rotation(target), {x, y, z}, duration,
+                                                  engine::ERotateMode::Literal),
+                  target, addKind);
 }
 
 engine::Tween* TweenPack::DoShake(engine::Sequence* sequence, Transform* target, float duration,
                                   float strengthX, float strengthY, float strengthZ, int vibrato,
                                   int randomness, int addKind) {
     RequireSequence(sequence);
-    auto* tween = TweenManager::Instance().ShakePosition(TweenTargets::Position(target), duration,
+    return Placed(sequence,
+                  TweenManager::Instance().ShakePosition(TweenTargets::Position(target), duration,
                                                          {strengthX, strengthY, strengthZ}, vibrato,
-                                                         static_cast<float>(randomness), false, true);
-    tween->SetTarget(target);
-    Add(sequence, tween, addKind);
-    return tween;
+                                                         static_cast<float>(randomness), false, true),
+                  target, addKind);
 }
 
 engine::Tween* TweenPack::DoLookAt(engine::Sequence* sequence, Transform* target, float x, float y, float z,
                                    float duration, int addKind) {
     RequireSequence(sequence);
     Require(target);
-    auto* tween = TweenManager::Instance().LookAt(
-        TweenTargets::Rotation(target), [target] { return target->position(); }, {x, y, z}, duration);
-    tween->SetTarget(target);
-    Add(sequence, tween, addKind);
-    return tween;
+    return Placed(
+        sequence,
+        TweenManager::Instance().LookAt(
+            TweenTargets::Rotation(target), [target] { return target->position(); }, {x, y, z}, duration),
+        target, addKind);
 }
 
 }  // namespace rf
