@@ -3,6 +3,7 @@
 // text-like, a quarter image-like, a quarter random; RF_BENCH_MB sets the size, default 256 MiB), and
 // the reporter that keeps every repetition's time for the figures.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -81,7 +82,38 @@ class FigureReporter : public benchmark::ConsoleReporter {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     }
+    // The anchor's median time over the measured one's: above 1 when the measured one is faster.
+    double Ratio(const std::string& anchor, const std::string& measured) {
+        double m = Median(measured);
+        return m > 0 ? Median(anchor) / m : 0.0;
+    }
     std::map<std::string, std::vector<double>> times;
 };
+
+// Google Benchmark's set-up with our defaults first, so that flags given on the command line win.
+// Colours only on a terminal, so the figure lines start clean when a tool reads the output.
+inline void InitializeBenchmarks(int argc, char** argv) {
+    static std::string interleave = "--benchmark_enable_random_interleaving=true";
+    static std::string color = std::string("--benchmark_color=") + (::isatty(1) ? "true" : "false");
+    std::vector<char*> args = {argv[0], interleave.data(), color.data()};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+}
+
+// One timed case: one iteration per repetition, timed by the case itself, in milliseconds.
+inline void AddTimed(const char* name, void (*fn)(benchmark::State&), int repetitions) {
+    benchmark::RegisterBenchmark(name, fn)
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+// Runs every registered case and hands back their times.
+inline void RunBenchmarks(FigureReporter& reporter) {
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}
 
 }  // namespace rf::bench

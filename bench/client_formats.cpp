@@ -249,21 +249,10 @@ double PeakRatio(const char* self) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--peak-child") return PeakChild(argv[2], argv[3]);
-    // Our defaults go first so that flags given on the command line win. Colours only on a terminal,
-    // so the figure lines start clean when a tool reads the output.
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string color = std::string("--benchmark_color=") + (::isatty(1) ? "true" : "false");
-    std::vector<char*> args = {argv[0], interleave.data(), color.data()};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
+    bench::InitializeBenchmarks(argc, argv);
     F();
     auto add = [](const char* name, void (*fn)(benchmark::State&)) {
-        benchmark::RegisterBenchmark(name, fn)
-            ->Iterations(1)
-            ->Repetitions(REPETITIONS)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        bench::AddTimed(name, fn, REPETITIONS);
     };
     add("direct_to_files", DirectToFiles);
     add("sync_extract", SyncExtract);
@@ -271,12 +260,8 @@ int main(int argc, char** argv) {
     add("md5_extension_util", Md5Util);
     add("md5_openssl", Md5OpenSsl);
     FigureReporter reporter(::isatty(1) != 0);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto ratio = [&](const char* anchor, const char* measured) {
-        double m = reporter.Median(measured);
-        return m > 0 ? reporter.Median(anchor) / m : 0.0;
-    };
+    bench::RunBenchmarks(reporter);
+    auto ratio = [&](const char* anchor, const char* measured) { return reporter.Ratio(anchor, measured); };
     std::printf("formats.zpack_extract_sync_vs_direct: %.3f (goal >= 0.85)\n",
                 ratio("direct_to_files", "sync_extract"));
     std::printf("formats.zpack_extract_resumable_vs_direct: %.3f (goal >= 0.85)\n",

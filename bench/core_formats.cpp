@@ -188,21 +188,10 @@ void RawHc(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Our defaults go first so that flags given on the command line win. Colours only on a terminal,
-    // so the figure lines start clean when a tool reads the output.
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string color = std::string("--benchmark_color=") + (::isatty(1) ? "true" : "false");
-    std::vector<char*> args = {argv[0], interleave.data(), color.data()};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
+    bench::InitializeBenchmarks(argc, argv);
     F();  // the data and its stream, made before anything is timed
     auto add = [](const char* name, void (*fn)(benchmark::State&)) {
-        benchmark::RegisterBenchmark(name, fn)
-            ->Iterations(1)
-            ->Repetitions(REPETITIONS)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        bench::AddTimed(name, fn, REPETITIONS);
     };
     add("read_whole_chunks", ReadWholeChunks);
     add("raw_decode", RawDecode);
@@ -211,12 +200,8 @@ int main(int argc, char** argv) {
     add("write", Write);
     add("raw_hc", RawHc);
     FigureReporter reporter(::isatty(1) != 0);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto ratio = [&](const char* anchor, const char* measured) {
-        double m = reporter.Median(measured);
-        return m > 0 ? reporter.Median(anchor) / m : 0.0;
-    };
+    bench::RunBenchmarks(reporter);
+    auto ratio = [&](const char* anchor, const char* measured) { return reporter.Ratio(anchor, measured); };
     std::printf("formats.chunk_read_whole_vs_raw_decode: %.3f (goal >= 0.90)\n",
                 ratio("raw_decode", "read_whole_chunks"));
     std::printf("formats.chunk_read_steps_vs_decode_and_copy: %.3f (goal >= 0.90)\n",
