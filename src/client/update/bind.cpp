@@ -23,7 +23,7 @@ bool LuaInitialized() {
     return MvResourceManager::luaInitialized;
 }
 std::string ResourceVersion() {
-    return MvResourceManager::resourceVersion;
+    return MvResourceManager::resourceVersion();
 }
 }  // namespace
 

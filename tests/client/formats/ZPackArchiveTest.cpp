@@ -8,6 +8,7 @@
 #include "client/formats/ZPackHeader.h"
 #include "client/formats/ZlibFilesPack.h"
 #include "core/formats/FormatError.h"
+#include "engine/Engine.h"
 
 namespace rf {
 namespace {
@@ -164,6 +165,7 @@ TEST(ZlibFilesPack, ExtractionStopsAtTheFirstBadMemberKeepingEarlierOnes) {
          },
          core::UNEXPECTED_END_TEXT},
     };
+    engine::Engine engine;  // the save folder setting belongs to a run
     for (const auto& c : cases) {
         for (bool resumable : {false, true}) {
             TempFolder dir;
@@ -226,6 +228,7 @@ TEST(ZlibFilesPack, MalformedHeadersEndInTheReaderTexts) {
 }
 
 TEST(CompressManager, ResumableExtractionReportsProgressPerMember) {
+    engine::Engine engine;
     TempFolder dir;
     CompressBase::SetDefaultSavePath(dir.Path().string());
     CompressManager::Dispose();
@@ -255,6 +258,7 @@ TEST(CompressManager, ResumableExtractionReportsProgressPerMember) {
 }
 
 TEST(CompressManager, SharesOneInstanceUntilDisposed) {
+    engine::Engine engine;
     CompressManager::Dispose();
     auto first = CompressManager::compressBase();
     EXPECT_EQ(first, CompressManager::compressBase());
