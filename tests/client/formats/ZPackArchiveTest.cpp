@@ -149,6 +149,7 @@ Bytes HandMade(const std::string& name, std::int32_t cmpSize, std::int32_t rawSi
 std::string ExtractBothWays(const Bytes& archive, const TempFolder& dir, bool resumable) {
     LZ4Compress codec;
     if (!resumable) return ErrorOf([&] { codec.DataReadAndDeCompressTest(archive, dir.Prefix()); });
+    engine::Engine engine;  // the save folder setting belongs to a run
     CompressBase::SetDefaultSavePath(dir.Path().string());
     test::TaskStepper stepper(codec.DataReadAndDeCompress(archive));
     return ErrorOf([&] { stepper.Run(); });
