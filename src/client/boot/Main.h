@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "client/context/ContextField.h"
+#include "core/text/EnumNames.h"
 #include "engine/Behaviour.h"
 
 namespace rf {
@@ -19,6 +20,12 @@ class Main : public engine::Behaviour {
         GameInitializing = 3,
         Complete = 4,
     };
+    static constexpr auto STATE_NAMES =
+        core::EnumNames<EState>({{"None", EState::None},
+                                 {"ResourceInitializing", EState::ResourceInitializing},
+                                 {"LuaInitializing", EState::LuaInitializing},
+                                 {"GameInitializing", EState::GameInitializing},
+                                 {"Complete", EState::Complete}});
 
     // The run's boot state.
     struct RunState {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/context/ContextField.h"
+#include "core/text/EnumNames.h"
 #include "engine/Behaviour.h"
 
 namespace rf {
@@ -21,6 +22,13 @@ class MvResourceManager : public engine::Behaviour {
         DepressError = 9,
         SaveDataError = 10,
     };
+    static constexpr auto STATE_NAMES = core::EnumNames<EState>({{"Normal", EState::Normal},
+                                                                 {"Downloading", EState::Downloading},
+                                                                 {"Downloaded", EState::Downloaded},
+                                                                 {"LoadCheckError", EState::LoadCheckError},
+                                                                 {"LoadDataError", EState::LoadDataError},
+                                                                 {"DepressError", EState::DepressError},
+                                                                 {"SaveDataError", EState::SaveDataError}});
 
     static constexpr const char* PLATFORM_TEXT = "Android";
     static constexpr const char* RESOURCES_PATH_FILENAME = "ResourcePath_ANDROID.dat";
