@@ -24,10 +24,8 @@ void BundleWriter::AddDependency(const std::string& name) {
 }
 
 void BundleWriter::Add(BundleEntry entry, std::vector<std::uint8_t> data) {
-    for (const auto& e : table_.assets)
-        if (e.path == entry.path)
-            throw FormatError("bundle: asset path " + ResourceNames::Printable(entry.path) +
-                              " is listed twice");
+    if (!paths_.insert(entry.path).second)
+        throw FormatError("bundle: asset path " + ResourceNames::Printable(entry.path) + " is listed twice");
     entry.key = AssetKey::Of(entry.path);
     entry.size = data.size();
     table_.assets.push_back(std::move(entry));
@@ -40,7 +38,7 @@ std::uint64_t BundleWriter::FileSize() const {
     return end;
 }
 
-void BundleWriter::Finish(const Sink& sink) {
+std::vector<std::uint8_t> BundleWriter::Place(std::uint64_t& fileEnd) {
     // Offsets do not change the table's size (they are fixed-width), so one pass places everything.
     std::uint64_t end = BundleTable::HEADER_SIZE + table_.SerializeTable().size();
     for (std::size_t i = 0; i < table_.assets.size(); ++i) {
@@ -48,10 +46,25 @@ void BundleWriter::Finish(const Sink& sink) {
         table_.assets[i].offset = end;
         end += data_[i].size();
     }
+    fileEnd = end;
     auto tableBytes = table_.SerializeTable();
-    auto header = table_.SerializeHeader(static_cast<std::uint32_t>(tableBytes.size()));
+    if (tableBytes.size() > UINT32_MAX) throw FormatError("bundle: the table is larger than 4 GiB");
     // Read our own table back: every rule of the reader holds before a byte is written.
+    auto header = table_.SerializeHeader(static_cast<std::uint32_t>(tableBytes.size()));
     BundleTable::Parse(BundleTable::ReadHeader(header), tableBytes, end);
+    table_.Index();
+    return tableBytes;
+}
+
+void BundleWriter::Check() {
+    std::uint64_t end = 0;
+    Place(end);
+}
+
+void BundleWriter::Finish(const Sink& sink) {
+    std::uint64_t end = 0;
+    auto tableBytes = Place(end);
+    auto header = table_.SerializeHeader(static_cast<std::uint32_t>(tableBytes.size()));
 
     sink(header.data(), header.size());
     sink(tableBytes.data(), tableBytes.size());

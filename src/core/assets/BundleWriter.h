@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/assets/BundleTable.h"
@@ -25,17 +26,23 @@ class BundleWriter {
     // Offset and size are filled in here; throws FormatError for a repeated path.
     void Add(BundleEntry entry, std::vector<std::uint8_t> data);
 
+    // Its lookups work after Check or Finish.
     const BundleTable& Table() const { return table_; }
     std::uint64_t FileSize() const;
 
-    // Hands the whole file to sink in order; throws FormatError when the table would not read back
-    // (the message names the asset), before anything reaches the sink.
+    // Places the assets and reads the table back with the reader's rules; throws FormatError naming
+    // the asset when it would not open.
+    void Check();
+    // Hands the whole file to sink in order, after Check (so nothing reaches the sink on an error).
     void Finish(const Sink& sink);
     std::vector<std::uint8_t> Finish();
 
   private:
+    std::vector<std::uint8_t> Place(std::uint64_t& fileEnd);
+
     BundleTable table_;
     std::vector<std::vector<std::uint8_t>> data_;
+    std::unordered_set<std::string> paths_;
 };
 
 }  // namespace rf::core
