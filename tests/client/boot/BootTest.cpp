@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "client/boot/ClientApp.h"
-#include "client/boot/Facade.h"
 #include "client/boot/GameManager.h"
-#include "client/boot/LuaManager.h"
 #include "client/boot/Main.h"
+#include "client/bridge/LuaManager.h"
+#include "client/context/Facade.h"
 #include "client/update/MvResourceManager.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -46,8 +46,7 @@ class BootTest : public ::testing::Test {
         settings.appPath = RF_SOURCE_DIR "/app";
         settings.skipUpdate = true;
         engine_ = std::make_unique<engine::Engine>(settings);
-        MvResourceManager::skipUpdate = true;
-        ClientApp::BuildStartScene();
+        ClientApp::Start(*engine_, settings);
     }
     void Steps(int n) {
         for (int i = 0; i < n; ++i) engine_->Step();
