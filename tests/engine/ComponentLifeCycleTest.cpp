@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "EngineFixture.h"
+#include "support/EngineFixture.h"
 
 namespace rf::engine::testing {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Samples.h"
-#include "TaskStepper.h"
-#include "TempFolder.h"
+#include "support/Bytes.h"
+#include "support/TaskStepper.h"
+#include "support/TempFolder.h"
 #include "client/formats/CompressManager.h"
 #include "client/formats/LZ4Compress.h"
 #include "client/formats/ZPackHeader.h"
