@@ -23,12 +23,13 @@ void RegisterBootBindings(script::State& state) {
     Class<Main>(state, "Main")
         .Base<engine::Behaviour>()
         .Enum("EState", Main::STATE_NAMES)
-        .StaticProperty<&Main::state>("state")
+        .StaticProperty(
+            "state", []() -> Main::EState { return Main::state; }, [](Main::EState value) { Main::state = value; })
         .Function<&Main::Restart>("Restart");
 
     Class<GameManager>(state, "GameManager")
         .Base<engine::Behaviour>()
-        .StaticField<&GameManager::initialize>("initialize")
+        .StaticProperty("initialize", []() -> bool { return GameManager::initialize; })
         .Method<&GameManager::CheckExtractResource>("CheckExtractResource")
         .Method<&GameManager::OnResourceInited>("OnResourceInited");
 

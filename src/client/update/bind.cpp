@@ -6,14 +6,18 @@
 
 namespace rf {
 
+using EState = MvResourceManager::EState;
+
 void RegisterUpdateBindings(script::State& state) {
     script::Class<MvResourceManager>(state, "MvResourceManager")
         .Base<engine::Behaviour>()
         .Enum("EState", MvResourceManager::STATE_NAMES)
-        .StaticProperty<&MvResourceManager::state>("state")
-        .StaticField<&MvResourceManager::initialized>("initialized")
-        .StaticField<&MvResourceManager::luaInitialized>("luaInitialized")
-        .StaticField<&MvResourceManager::resourceVersion>("resourceVersion")
+        .StaticProperty(
+            "state", []() -> EState { return MvResourceManager::state; },
+            [](EState value) { MvResourceManager::state = value; })
+        .StaticProperty("initialized", []() -> bool { return MvResourceManager::initialized; })
+        .StaticProperty("luaInitialized", []() -> bool { return MvResourceManager::luaInitialized; })
+        .StaticProperty("resourceVersion", [] { return MvResourceManager::resourceVersion(); })
         .Function<&MvResourceManager::GetResourcePath>("GetResourcePath")
         .Function<&MvResourceManager::GetBasePackagePath>("GetBasePackagePath")
         .Function<&MvResourceManager::GetPatchDataPath>("GetPatchDataPath")

@@ -33,7 +33,6 @@ class BootTest : public ::testing::Test {
     }
     void TearDown() override {
         engine_.reset();
-        ClientApp::ResetStatics();
         engine::Log::RemoveSink(log_);
         std::filesystem::remove_all(dir_);
     }
@@ -46,8 +45,8 @@ class BootTest : public ::testing::Test {
         settings.dataPath = dir_ / "data";
         settings.appPath = RF_SOURCE_DIR "/app";
         settings.skipUpdate = true;
-        MvResourceManager::skipUpdate = true;
         engine_ = std::make_unique<engine::Engine>(settings);
+        MvResourceManager::skipUpdate = true;
         ClientApp::BuildStartScene();
     }
     void Steps(int n) {
