@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "EngineFixture.h"
+#include "support/EngineFixture.h"
 #include "engine/Enumerator.h"
 
 namespace rf::engine::testing {

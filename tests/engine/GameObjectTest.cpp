@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
+#include "support/EngineFixture.h"
 #include "engine/Scene.h"
 
 namespace rf::engine::testing {

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "EngineFixture.h"
+#include "support/EngineFixture.h"
 #include "engine/Application.h"
 
 namespace rf::engine::testing {

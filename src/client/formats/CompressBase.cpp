@@ -140,7 +140,8 @@ bool CompressBase::CollectHeader(std::span<const std::uint8_t> data, std::size_t
         mHeadInfoBuffer.resize(HEAD_INFO_BUFFER_SIZE);
     }
     const std::size_t n = std::min(static_cast<std::size_t>(HEAD_INFO_BUFFER_SIZE - mHeadInfoSize), len);
-    std::memcpy(mHeadInfoBuffer.data() + mHeadInfoSize, data.data() + off, n);
+    // An empty download may come without any storage behind it.
+    if (n > 0) std::memcpy(mHeadInfoBuffer.data() + mHeadInfoSize, data.data() + off, n);
     mHeadInfoSize += static_cast<std::int32_t>(n);
     mZFileInfoAy = mZPackHeader.ReadInfos(mHeadInfoBuffer, 0, mHeadInfoSize);
     if (!mZFileInfoAy) {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "Samples.h"
-#include "TempFolder.h"
+#include "support/Bytes.h"
+#include "support/TempFolder.h"
 #include "client/bridge/Routines.h"
 #include "client/formats/CompressManager.h"
 #include "client/formats/ZlibFilesPack.h"

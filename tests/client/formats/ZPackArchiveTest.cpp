@@ -6,9 +6,9 @@
 #include <fstream>
 #include <limits>
 
-#include "Samples.h"
-#include "TaskStepper.h"
-#include "TempFolder.h"
+#include "support/Bytes.h"
+#include "support/TaskStepper.h"
+#include "support/TempFolder.h"
 #include "client/formats/CompressManager.h"
 #include "client/formats/LZ4Compress.h"
 #include "client/formats/ZPackHeader.h"

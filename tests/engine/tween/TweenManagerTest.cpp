@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TweenFixture.h"
+#include "support/TweenFixture.h"
 #include "engine/Engine.h"
 
 namespace rf::engine::testing {
@@ -120,7 +120,7 @@ TEST_F(TweenManagerTest, AThrowingSetterIsKilledQuietlyInSafeModeAndRethrownOthe
     for (bool safe : {true, false}) {
         manager.Reset();
         manager.Init(false, safe);
-        log->Clear();
+        capture.Clear();
         float fine = 0;
         FloatTween* bad = manager.Value(0, 1, 1, [](float) { throw std::runtime_error("no such material"); });
         manager.Value(0, 1, 1, [&](float v) { fine = v; })->SetEase(EEase::Linear);

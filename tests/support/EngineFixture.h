@@ -13,20 +13,14 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "support/LogCapture.h"
 
 namespace rf::engine::testing {
 
 class EngineTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        log = std::make_shared<CaptureLogSink>();
-        Log::AddSink(log);
-        MakeEngine(FixedSettings(10));
-    }
-    void TearDown() override {
-        engine.reset();
-        Log::RemoveSink(log);
-    }
+    void SetUp() override { MakeEngine(FixedSettings(10)); }
+    void TearDown() override { engine.reset(); }
 
     static Settings FixedSettings(int fps) {
         Settings s;
@@ -49,7 +43,8 @@ class EngineTest : public ::testing::Test {
         for (int i = 0; i < n; ++i) engine->Step();
     }
 
-    std::shared_ptr<CaptureLogSink> log;
+    rf::test::LogCapture capture;
+    const std::shared_ptr<CaptureLogSink>& log = capture.Sink();
     std::unique_ptr<Engine> engine;
 };
 
