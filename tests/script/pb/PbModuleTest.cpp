@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "../ScriptFixture.h"
+#include "support/ScriptFixture.h"
 #include "script/ByteArray.h"
 #include "script/Stack.h"
 
