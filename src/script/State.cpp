@@ -3,7 +3,9 @@
 #include <exception>
 #include <string>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "script/ByteArray.h"
 #include "script/Class.h"
 
@@ -25,13 +27,24 @@ int HostLog(lua_State* L) {
     return 0;
 }
 
+// The running frame's game time, unscaled time and frame; nothing outside a running engine.
+int HostNow(lua_State* L) {
+    if (!engine::Engine::Current()) return 0;
+    lua_pushnumber(L, engine::Time::time());
+    lua_pushnumber(L, engine::Time::unscaledTime());
+    lua_pushnumber(L, static_cast<lua_Number>(engine::Time::frameCount()));
+    return 3;
+}
+
 int LookupProtected(lua_State* L) {
     lua_gettable(L, 1);
     return 1;
 }
 
 void PushHelpers(lua_State* L) {
-    lua_createtable(L, 0, 3);
+    lua_createtable(L, 0, 4);
+    lua_pushcfunction(L, &HostNow);
+    lua_setfield(L, -2, "Now");
     const std::pair<const char*, engine::ELogLevel> logs[] = {{"LogInfo", engine::ELogLevel::Info},
                                                               {"LogWarning", engine::ELogLevel::Warning},
                                                               {"LogError", engine::ELogLevel::Error}};
