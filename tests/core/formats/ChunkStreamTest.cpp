@@ -244,7 +244,7 @@ TEST(ChunkStreamReader, ChunkOverTheCapWhoseBytesAreThereIsRefusedForItsSize) {
 
 // Views hand out the same bytes as reads, each at most the size asked for, across every input mode.
 TEST(ChunkStreamReader, ViewsDeliverTheSameBytesAsReads) {
-    Bytes raw = Cat(test::TextBytes(2 * MIB + 300), test::RandomBytes(MIB + 17));
+    Bytes raw = Cat(test::Words(2 * MIB + 300), test::Noise(MIB + 17));
     Bytes stream = Compress(raw);
     for (std::size_t step : {std::size_t{1000000}, std::size_t{4096}, 2 * MIB}) {
         ChunkStreamReader memory{std::span<const std::uint8_t>(stream)};
@@ -287,7 +287,7 @@ TEST(ChunkStreamReader, ViewsDeliverTheSameBytesAsReads) {
 }
 
 TEST(ChunkStreamReader, ClaimedSizeAddsTheChunkLengthsAndChecksTheFraming) {
-    Bytes raw = Cat(test::TextBytes(MIB + 5), test::RandomBytes(1000));
+    Bytes raw = Cat(test::Words(MIB + 5), test::Noise(1000));
     Bytes stream = Compress(raw);
     EXPECT_EQ(ChunkStreamReader::ClaimedSize(stream), raw.size());
     EXPECT_EQ(ChunkStreamReader::ClaimedSize({}), 0u);
