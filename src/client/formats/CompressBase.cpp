@@ -4,14 +4,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "client/context/ClientContext.h"
 #include "core/formats/FormatError.h"
+#include "engine/Engine.h"
+#include "engine/Paths.h"
 
 namespace rf {
 namespace {
 
+// The run's choice of folder, kept in the client's context.
+struct SavePathSlot {
+    std::string path;
+};
+
 std::string& DefaultSavePathSetting() {
-    static std::string path;
-    return path;
+    return ClientContext::Current().Get<SavePathSlot>().path;
 }
 
 // Leaves the reader ready for the next archive however the extraction ends: done, failed, or dropped
@@ -42,7 +49,10 @@ void CompressBase::SetDefaultSavePath(std::string folder) {
 }
 
 std::string CompressBase::DefaultSavePath() {
-    if (!DefaultSavePathSetting().empty()) return DefaultSavePathSetting();
+    if (engine::Engine::Current()) {
+        if (!DefaultSavePathSetting().empty()) return DefaultSavePathSetting();
+        if (!engine::Paths::persistentDataPath().empty()) return engine::Paths::persistentDataPath();
+    }
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/runeframe";
     const char* home = std::getenv("HOME");
     return std::string(home && *home ? home : ".") + "/.local/share/runeframe";

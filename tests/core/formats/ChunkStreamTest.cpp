@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "TestBytes.h"
+#include "support/Bytes.h"
 #include "core/formats/ChunkStreamReader.h"
 #include "core/formats/ChunkStreamWriter.h"
 #include "core/formats/FormatError.h"
@@ -110,7 +110,7 @@ std::string ErrorOf(const Bytes& stream, EMode mode = EMode::Memory) {
 TEST(ChunkStreamWriter, CutsFullBlocksAndStoresWhatDoesNotShrink) {
     EXPECT_TRUE(Compress({}).empty());
 
-    auto two = Chunks(Compress(test::TextBytes(2 * MIB)));
+    auto two = Chunks(Compress(test::Words(2 * MIB)));
     ASSERT_EQ(two.size(), 2u);
     for (auto& c : two) {
         EXPECT_EQ(c.flags, 3u);
@@ -119,7 +119,7 @@ TEST(ChunkStreamWriter, CutsFullBlocksAndStoresWhatDoesNotShrink) {
     }
 
     // The same chunks whether bytes come in one write or in odd pieces.
-    auto text = test::TextBytes(MIB + 1);
+    auto text = test::Words(MIB + 1);
     EXPECT_EQ(Compress(text), Compress(text, 333333));
     auto oneMore = Chunks(Compress(text));
     ASSERT_EQ(oneMore.size(), 2u);
@@ -127,7 +127,7 @@ TEST(ChunkStreamWriter, CutsFullBlocksAndStoresWhatDoesNotShrink) {
     EXPECT_EQ(oneMore[1].raw, 1u);
     EXPECT_EQ(oneMore[1].flags, 2u);  // one byte cannot shrink
 
-    auto noise = test::RandomBytes(5000);
+    auto noise = test::Noise(5000);
     auto stored = Compress(noise);
     EXPECT_EQ(Bytes(stored.begin(), stored.begin() + 3), Of({0x02, 0x88, 0x27}));  // flags 2, 5000
     EXPECT_EQ(Bytes(stored.begin() + 3, stored.end()), noise);
@@ -147,8 +147,8 @@ TEST(ChunkStreamReader, RoundTripsEverySizeThroughEveryInputAndReadSize) {
     const std::size_t reads[] = {1, 1000, 1000000, 3 * MIB};
     for (std::size_t size : sizes) {
         // Half words, half noise: both compressed and stored chunks.
-        Bytes raw = test::TextBytes(size / 2);
-        auto tail = test::RandomBytes(size - raw.size(), static_cast<unsigned>(size));
+        Bytes raw = test::Words(size / 2);
+        auto tail = test::Noise(size - raw.size(), static_cast<unsigned>(size));
         raw = Cat(raw, tail);
         Bytes stream = Compress(raw);
         for (std::size_t readSize : reads) {
@@ -197,7 +197,7 @@ TEST(ChunkStreamReader, MalformedStreamsFailWithTheReaderTexts) {
     const Bytes hello = Of({'h', 'e', 'l', 'l', 'o'});
     Bytes block = Cat(Of({0x50}), hello);  // five literals: six bytes
     Bytes run = RunBlock();
-    Bytes good = Compress(test::TextBytes(3000));
+    Bytes good = Compress(test::Words(3000));
     struct Case {
         const char* what;
         Bytes stream;
@@ -302,7 +302,7 @@ TEST(ChunkStreamReader, ClaimedSizeAddsTheChunkLengthsAndChecksTheFraming) {
 }
 
 TEST(ChunkStreamReader, StreamCutBetweenChunksDeliversTheChunksPresent) {
-    auto raw = test::TextBytes(MIB + 500);
+    auto raw = test::Words(MIB + 500);
     auto stream = Compress(raw);
     auto first = Chunks(stream)[0];
     std::size_t firstLen = 1 + 3 + VarInt::EncodedSize(first.cmp) + first.cmp;
@@ -311,7 +311,7 @@ TEST(ChunkStreamReader, StreamCutBetweenChunksDeliversTheChunksPresent) {
 }
 
 TEST(ChunkStreamReader, FedReaderWaitsForIncompleteChunks) {
-    auto raw = test::TextBytes(10000);
+    auto raw = test::Words(10000);
     auto stream = Compress(raw);
     ChunkStreamReader r;
     Bytes out(20000);
