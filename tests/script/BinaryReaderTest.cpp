@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "ScriptFixture.h"
+#include "support/ScriptFixture.h"
 #include "script/BinaryReader.h"
 
 namespace rf::script::test {

@@ -4,14 +4,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "client/context/ClientContext.h"
 #include "core/formats/FormatError.h"
+#include "engine/Engine.h"
+#include "engine/Paths.h"
 
 namespace rf {
 namespace {
 
+// The run's choice of folder, kept in the client's context.
+struct SavePathSlot {
+    std::string path;
+};
+
 std::string& DefaultSavePathSetting() {
-    static std::string path;
-    return path;
+    return ClientContext::Current().Get<SavePathSlot>().path;
 }
 
 // Leaves the reader ready for the next archive however the extraction ends: done, failed, or dropped
@@ -42,7 +49,10 @@ void CompressBase::SetDefaultSavePath(std::string folder) {
 }
 
 std::string CompressBase::DefaultSavePath() {
-    if (!DefaultSavePathSetting().empty()) return DefaultSavePathSetting();
+    if (engine::Engine::Current()) {
+        if (!DefaultSavePathSetting().empty()) return DefaultSavePathSetting();
+        if (!engine::Paths::persistentDataPath().empty()) return engine::Paths::persistentDataPath();
+    }
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/runeframe";
     const char* home = std::getenv("HOME");
     return std::string(home && *home ? home : ".") + "/.local/share/runeframe";
@@ -130,7 +140,8 @@ bool CompressBase::CollectHeader(std::span<const std::uint8_t> data, std::size_t
         mHeadInfoBuffer.resize(HEAD_INFO_BUFFER_SIZE);
     }
     const std::size_t n = std::min(static_cast<std::size_t>(HEAD_INFO_BUFFER_SIZE - mHeadInfoSize), len);
-    std::memcpy(mHeadInfoBuffer.data() + mHeadInfoSize, data.data() + off, n);
+    // An empty download may come without any storage behind it.
+    if (n > 0) std::memcpy(mHeadInfoBuffer.data() + mHeadInfoSize, data.data() + off, n);
     mHeadInfoSize += static_cast<std::int32_t>(n);
     mZFileInfoAy = mZPackHeader.ReadInfos(mHeadInfoBuffer, 0, mHeadInfoSize);
     if (!mZFileInfoAy) {

@@ -4,6 +4,7 @@
 
 #include "core/assets/BundleTable.h"
 #include "core/formats/FormatError.h"
+#include "engine/Services.h"
 #include "engine/assets/Asset.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleCreateRequest.h"
@@ -47,12 +48,16 @@ std::shared_ptr<AssetBundle> OpenBundle(const std::string& name, std::unique_ptr
 }  // namespace
 
 AssetStore::AssetStore(Engine* engine) : shared_(std::make_shared<Shared>()), engine_(engine) {
-    if (engine_) poller_ = engine_->AddPoller([this] { Poll(); });
+    if (engine_) poller_ = engine_->AddHook(EFramePhase::RoutinePass, [this] { Poll(); });
 }
 
 AssetStore::~AssetStore() {
     if (engine_ && Engine::Current() == engine_) engine_->RemoveHook(poller_);
     shared_->pending.clear();
+}
+
+AssetStore& AssetStore::Instance() {
+    return Engine::RunServices().GetOrAdd<AssetStore>();
 }
 
 std::shared_ptr<AssetBundle> AssetStore::LoadBundle(const std::filesystem::path& path, std::string& error) {

@@ -37,9 +37,10 @@ class AssetStore {
         std::vector<std::shared_ptr<Asset>> released;
     };
 
-    // With an engine, polls in its routine pass (before the routines, so a load finished in this
-    // frame's poll resumes its waiting routine in the same pass).
-    explicit AssetStore(Engine* engine = nullptr);
+    // With an engine, polls at the start of its routine pass (so a load finished in this frame's poll
+    // resumes its waiting routine in the same pass). The default is the running engine, if any.
+    AssetStore() : AssetStore(Engine::Current()) {}
+    explicit AssetStore(Engine* engine);
     AssetStore(const AssetStore&) = delete;
     AssetStore& operator=(const AssetStore&) = delete;
     ~AssetStore();
@@ -53,6 +54,9 @@ class AssetStore {
     std::shared_ptr<AssetBundleCreateRequest> LoadBundleAsync(const std::filesystem::path& path);
     std::shared_ptr<AssetBundleCreateRequest> LoadBundleFromMemoryAsync(const std::string& name,
                                                                         std::vector<std::uint8_t> bytes);
+
+    // The running engine's store, listed among its services on first use.
+    static AssetStore& Instance();
 
     void Poll();
     // What one poll reads at most (BYTES_PER_FRAME unless changed).

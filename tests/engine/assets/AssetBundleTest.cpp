@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../EngineFixture.h"
+#include "support/EngineFixture.h"
 #include "core/assets/AtlasTable.h"
 #include "core/assets/BundleWriter.h"
 #include "engine/assets/AssetBundle.h"
@@ -243,14 +243,14 @@ TEST_F(AssetBundleTest, AsyncLoadsFinishInTheRoutinePassAndSpreadOverFrames) {
         auto create = store->LoadBundleAsync(path);
         EXPECT_FALSE(create->IsDone());
         co_yield create;
-        journal.push_back("bundle@" + std::to_string(engine->frameCount()));
+        journal.push_back("bundle@" + std::to_string(engine->FrameCount()));
         auto all = create->assetBundle()->LoadAllAssetsAsync();
         co_yield all;
-        journal.push_back("all@" + std::to_string(engine->frameCount()) + ":" +
+        journal.push_back("all@" + std::to_string(engine->FrameCount()) + ":" +
                           std::to_string(all->allAssets().size()));
         auto one = create->assetBundle()->LoadAssetAsync("part3");
         co_yield one;
-        journal.push_back("one@" + std::to_string(engine->frameCount()) + ":" +
+        journal.push_back("one@" + std::to_string(engine->FrameCount()) + ":" +
                           std::to_string(std::static_pointer_cast<TextAsset>(one->asset())->bytes()[0]));
     };
     engine->Routines().Start(std::make_shared<Enumerator>(routine()));
