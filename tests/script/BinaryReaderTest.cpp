@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "support/ScriptFixture.h"
 #include "script/BinaryReader.h"
+#include "support/ScriptFixture.h"
 
 namespace rf::script::test {
 namespace {

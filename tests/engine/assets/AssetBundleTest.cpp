@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "support/EngineFixture.h"
 #include "core/assets/AtlasTable.h"
 #include "core/assets/BundleWriter.h"
 #include "engine/assets/AssetBundle.h"
@@ -23,6 +22,7 @@
 #include "engine/assets/SpriteAsset.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/TextureAsset.h"
+#include "support/EngineFixture.h"
 
 namespace rf::engine {
 namespace {
