@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "script/BinaryReader.h"
 #include "script/ByteArray.h"
 #include "script/Class.h"
 
@@ -59,6 +60,20 @@ State::State() : core_(std::make_shared<StateCore>()) {
         .Method<&ByteArray::ToString>("ToString")
         .Indexer<&ByteArray::At, &ByteArray::SetAt>()
         .Function<&ByteArray::FromString>("New");
+    Class<BinaryReader>(*this, "BinaryReader")
+        .Method<&BinaryReader::ReadByte>("ReadByte")
+        .Method<&BinaryReader::ReadBoolean>("ReadBoolean")
+        .Method<&BinaryReader::ReadInt16>("ReadInt16")
+        .Method<&BinaryReader::ReadUInt16>("ReadUInt16")
+        .Method<&BinaryReader::ReadInt32>("ReadInt32")
+        .Method<&BinaryReader::ReadUInt32>("ReadUInt32")
+        .Method<&BinaryReader::ReadInt64>("ReadInt64")
+        .Method<&BinaryReader::ReadSingle>("ReadSingle")
+        .Method<&BinaryReader::ReadDouble>("ReadDouble")
+        .Method<&BinaryReader::ReadString>("ReadString")
+        .Method<&BinaryReader::ReadBytes>("ReadBytes")
+        .Property<&BinaryReader::Position>("Position")
+        .Property<&BinaryReader::Length>("Length");
 }
 
 State::~State() {
