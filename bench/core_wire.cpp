@@ -2,17 +2,13 @@
 // of random sizes (16 B to 64 KiB), scrambled, fed in 8,192-byte reads from memory (a 64 MiB stream
 // passed 16 times, so neither disk nor network plays a part). Both unscramble into a reused buffer and
 // copy each body out once into a reused vector.
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include <unistd.h>
-
 #include "BenchSupport.h"
-#include "RatioFigure.h"
 #include "core/wire/FrameCodec.h"
 #include "core/wire/FrameReassembler.h"
 
@@ -59,11 +55,19 @@ struct Taker {
     }
 };
 
-void Codec(benchmark::State& state) {
+void Check(const Taker& t) {
+    if (t.count != F().frames * PASSES) {
+        std::fprintf(stderr, "bench_core_wire: lost frames (%llu of %llu)\n",
+                     static_cast<unsigned long long>(t.count),
+                     static_cast<unsigned long long>(F().frames * PASSES));
+        std::exit(1);
+    }
+}
+
+bench::Sample Codec() {
     const Bytes& s = F().stream;
-    for (auto _ : state) {
-        Taker t;
-        auto start = std::chrono::steady_clock::now();
+    Taker t;
+    bench::Sample sample = bench::Measure([&] {
         core::FrameReassembler r(KEY, 0);
         for (int pass = 0; pass < PASSES; ++pass) {
             for (std::size_t off = 0; off < s.size(); off += READ) {
@@ -72,20 +76,17 @@ void Codec(benchmark::State& state) {
                 while (r.Next(body)) t.Take(body.data(), body.size());
             }
         }
-        auto end = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(t.sum);
-        if (t.count != F().frames * PASSES) state.SkipWithError("lost frames");
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    }
+    });
+    Check(t);
+    return sample;
 }
 
 // The hand-written loop: the unconsumed tail moved to the front, the read unscrambled a word at a
 // time after it, every complete frame's body copied out.
-void HandLoop(benchmark::State& state) {
+bench::Sample HandLoop() {
     const Bytes& s = F().stream;
-    for (auto _ : state) {
-        Taker t;
-        auto start = std::chrono::steady_clock::now();
+    Taker t;
+    bench::Sample sample = bench::Measure([&] {
         Bytes buf(1 << 17);
         std::size_t have = 0;
         const std::uint64_t wide = 0x0101010101010101ull * KEY;
@@ -118,24 +119,19 @@ void HandLoop(benchmark::State& state) {
                 }
             }
         }
-        auto end = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(t.sum);
-        if (t.count != F().frames * PASSES) state.SkipWithError("lost frames");
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    }
+    });
+    Check(t);
+    return sample;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    bench::InitializeBenchmarks(argc, argv);
+int main() {
     F();
-    bench::AddTimed("reassemble", Codec, REPETITIONS);
-    bench::AddTimed("hand_loop", HandLoop, REPETITIONS);
-    bench::FigureReporter reporter(::isatty(1) != 0);
-    bench::RunBenchmarks(reporter);
-    bench::PrintRatioFigure(reporter, "wire.reassembly_vs_hand_loop", "hand_loop", "reassemble",
-                            bench::ERatio::AnchorOverMeasured, ">= 0.80",
-                            "(1 GiB of 16 B..64 KiB frames in 8 KiB reads from memory)");
+    bench::Pair pair("hand-written loop", "core reassembler");
+    pair.Run(bench::Repetitions(REPETITIONS), HandLoop, Codec);
+    pair.PrintTimes();
+    bench::PrintFigure("wire.reassembly_vs_hand_loop", pair.Speed(), ">=", 0.80,
+                       "(1 GiB of 16 B..64 KiB frames in 8 KiB reads from memory)");
     return 0;
 }
