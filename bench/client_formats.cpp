@@ -40,7 +40,8 @@ namespace {
 using namespace rf;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int REPETITIONS = 7;
+// Each side takes a fraction of a second: enough repetitions that a busy machine moves the median little.
+constexpr int REPETITIONS = 15;
 constexpr int PEAK_RUNS = 3;
 constexpr int MEMBERS = 32;
 
