@@ -31,6 +31,19 @@ const std::string& rf::engine::Paths::persistentDataPath() {
     __builtin_trap();
 }
 
+// No engine runs here: the default save folder is the harness's own scratch folder.
+namespace rf {
+namespace {
+std::string harnessSavePath;
+}
+void CompressBase::SetDefaultSavePath(std::string folder) {
+    harnessSavePath = std::move(folder);
+}
+std::string CompressBase::DefaultSavePath() {
+    return harnessSavePath;
+}
+}  // namespace rf
+
 namespace {
 
 // $XDG_DATA_HOME/runeframe under a scratch folder: where both extractions write.

@@ -6,12 +6,12 @@
 #include <stdexcept>
 #include <thread>
 
-#include "support/Bytes.h"
 #include "core/formats/ChunkStreamReader.h"
 #include "core/formats/ChunkStreamWriter.h"
 #include "core/formats/FormatError.h"
 #include "core/formats/ParallelChunkWriter.h"
 #include "core/formats/VarInt.h"
+#include "support/Bytes.h"
 
 namespace rf::core {
 namespace {
