@@ -5,10 +5,14 @@
 #include "client/bridge/Routines.h"
 #include "client/context/ClientContext.h"
 #include "client/update/MvResourceManager.h"
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "engine/assets/AssetBundleCreateRequest.h"
 #include "engine/assets/AssetBundleRequest.h"
 #include "engine/assets/AssetStore.h"
+#include "engine/assets/AudioClip.h"
+#include "engine/assets/TextAsset.h"
+#include "script/BinaryReader.h"
 
 namespace rf {
 namespace {
@@ -42,6 +46,54 @@ void AssetRequestService::Load(const std::string& assetName, const std::string& 
         entry->lockName = lockName;
     }
     entry->handlers.push_back({std::move(callback), std::move(args)});
+}
+
+void AssetRequestService::LoadForScript(const std::string& assetName, const std::string& lockName,
+                                        script::FunctionRef callback, script::ValueList args) {
+    // A failing script function is logged by the call itself, with its traceback.
+    Load(assetName, lockName,
+         [callback, args](const std::string& name, const std::shared_ptr<engine::Asset>& asset,
+                          const std::vector<std::any>&) { callback.Call(name, asset, args); });
+}
+
+void AssetRequestService::LoadData(const std::string& assetName, const std::string& lockName,
+                                   script::FunctionRef callback) {
+    Load(assetName, lockName,
+         [callback](const std::string& name, const std::shared_ptr<engine::Asset>& asset,
+                    const std::vector<std::any>&) { ReadData(name, asset, callback); });
+}
+
+void AssetRequestService::LoadAudio(const std::string& assetName, script::FunctionRef callback) {
+    Load(assetName, "",
+         [callback](const std::string&, const std::shared_ptr<engine::Asset>& asset,
+                    const std::vector<std::any>&) {
+             auto clip = std::dynamic_pointer_cast<engine::AudioClip>(asset);
+             if (clip && callback) callback.Call(clip);
+         });
+}
+
+void AssetRequestService::ReadData(const std::string& assetName, const std::shared_ptr<engine::Asset>& asset,
+                                   const script::FunctionRef& callback) {
+    auto data = std::dynamic_pointer_cast<engine::TextAsset>(asset);
+    if (!data || !callback) return;
+    auto reader = std::make_shared<script::BinaryReader>(data->bytes(), data);
+    engine::Log::Info("Read Data " + assetName + " Start !!");
+    if (callback.Call(reader) == script::ECallStatus::Failed)
+        engine::Log::Error("Read Data " + assetName + " Fail !! (the script error above)");
+    reader->Close();
+}
+
+void AssetRequestService::LoadResourcePackedData(const std::string& assetName,
+                                                 const script::FunctionRef& callback) {
+    if (!callback) return;
+    const std::string path = MvResourceManager::GetResourcePackedLocalPath(assetName);
+    std::string bytes = engine::ReadFileBytes(path);  // a missing file raises to the caller
+    auto reader =
+        std::make_shared<script::BinaryReader>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    engine::Log::Info("FileStream Read " + path + " !!");
+    if (callback.Call(reader) == script::ECallStatus::Failed)
+        engine::Log::Error("FileStream Read " + path + " Fail !! (the script error above)");
+    reader->Close();
 }
 
 void AssetRequestService::Unload(const std::string& lockName) {

@@ -18,6 +18,8 @@
 #include "client/assets/AssetRequestInfo.h"
 #include "engine/Engine.h"
 #include "engine/Enumerator.h"
+#include "script/FunctionRef.h"
+#include "script/ValueList.h"
 
 namespace rf {
 
@@ -53,6 +55,19 @@ class AssetRequestService {
     // its callback: its lock name is ignored.
     void Load(const std::string& assetName, const std::string& lockName, MvResourceLoadCallback callback,
               std::vector<std::any> args = {});
+    // The script forms: the function gets (asset name, asset, args); LoadData's gets a binary reader
+    // over the data asset's bytes, closed when it returns; LoadAudio's the audio clip (lock "").
+    void LoadForScript(const std::string& assetName, const std::string& lockName,
+                       script::FunctionRef callback, script::ValueList args);
+    void LoadData(const std::string& assetName, const std::string& lockName, script::FunctionRef callback);
+    void LoadAudio(const std::string& assetName, script::FunctionRef callback);
+    // The data reader's completion, shared with the synchronous loads.
+    static void ReadData(const std::string& assetName, const std::shared_ptr<engine::Asset>& asset,
+                         const script::FunctionRef& callback);
+    // A binary reader over the packed file GetResourcePackedLocalPath(assetName), closed after the
+    // callback; a missing file raises to the caller.
+    static void LoadResourcePackedData(const std::string& assetName, const script::FunctionRef& callback);
+
     // Marks the bundles loaded under lockName for release at the next idle frame.
     void Unload(const std::string& lockName);
 

@@ -14,6 +14,7 @@ void Bindings::RegisterAll(script::State& state) {
     RegisterBootBindings(state);
     RegisterUpdateBindings(state);
     RegisterFormatsBindings(state);
+    RegisterAssetsBindings(state);
     // A face naming a base nobody binds would quietly lose the base's members.
     auto unbound = state.Core()->UnboundBases();
     if (!unbound.empty()) throw std::logic_error("the base class of " + unbound.front() + " is not bound");

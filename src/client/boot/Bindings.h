@@ -15,5 +15,6 @@ void RegisterBridgeBindings(script::State& state);   // bridge/bind.cpp
 void RegisterBootBindings(script::State& state);     // boot/bind.cpp
 void RegisterUpdateBindings(script::State& state);   // update/bind.cpp
 void RegisterFormatsBindings(script::State& state);  // formats/bind.cpp
+void RegisterAssetsBindings(script::State& state);   // assets/bind.cpp
 
 }  // namespace rf

@@ -1,0 +1,31 @@
+// The asset requests as the scripts see them: more static members of MvResourceManager.
+#include "client/assets/AssetRequestService.h"
+#include "client/boot/Bindings.h"
+#include "script/Class.h"
+#include "script/State.h"
+#include "script/VarArgs.h"
+
+namespace rf {
+
+using script::FunctionRef;
+
+void RegisterAssetsBindings(script::State& state) {
+    script::Class<>(state, "MvResourceManager")
+        .Function(
+            "Load",
+            [](const std::string& name, const std::string& lock, FunctionRef callback, script::VarArgs args) {
+                AssetRequestService::Current().LoadForScript(name, lock, std::move(callback), args.ToList());
+            })
+        .Function("LoadData",
+                  [](const std::string& name, const std::string& lock, FunctionRef callback) {
+                      AssetRequestService::Current().LoadData(name, lock, std::move(callback));
+                  })
+        .Function("LoadAudio",
+                  [](const std::string& name, FunctionRef callback) {
+                      AssetRequestService::Current().LoadAudio(name, std::move(callback));
+                  })
+        .Function("Unload", [](const std::string& lock) { AssetRequestService::Current().Unload(lock); })
+        .Function<&AssetRequestService::LoadResourcePackedData>("LoadResourcePackedData");
+}
+
+}  // namespace rf
