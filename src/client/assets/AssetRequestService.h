@@ -68,6 +68,16 @@ class AssetRequestService {
     // callback; a missing file raises to the caller.
     static void LoadResourcePackedData(const std::string& assetName, const script::FunctionRef& callback);
 
+    // Loads at once from the installed bundles (its dependencies first), or from the built-in
+    // resources when no bundle holds it; the callback gets the asset, or none when its bundle has no
+    // such asset.
+    void LoadLocalResource(const std::string& assetName, const std::string& lockName,
+                           const MvResourceLoadCallback& callback, const std::vector<std::any>& args = {});
+    void LoadLocalAsset(const std::string& assetName, const std::string& lockName,
+                        script::FunctionRef callback, script::ValueList args);
+    void LoadLocalData(const std::string& assetName, const std::string& lockName,
+                       script::FunctionRef callback);
+
     // Marks the bundles loaded under lockName for release at the next idle frame.
     void Unload(const std::string& lockName);
 
@@ -86,6 +96,9 @@ class AssetRequestService {
   private:
     engine::Enumerator LoadTask(std::string name, std::string lockName, bool isDependency,
                                 std::vector<std::string> chain, std::shared_ptr<bool> failed);
+    void LoadLocal(const std::string& assetName, const std::string& lockName,
+                   const MvResourceLoadCallback* callback, const std::vector<std::any>& args,
+                   std::vector<std::string>& chain);
     void Deliver(const std::string& name, AssetRequestInfo& request);
     std::string BundlePath(const std::string& url) const;
 

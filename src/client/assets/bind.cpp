@@ -1,5 +1,6 @@
 // The asset requests as the scripts see them: more static members of MvResourceManager.
 #include "client/assets/AssetRequestService.h"
+#include "client/assets/LocalFiles.h"
 #include "client/boot/Bindings.h"
 #include "script/Class.h"
 #include "script/State.h"
@@ -25,7 +26,22 @@ void RegisterAssetsBindings(script::State& state) {
                       AssetRequestService::Current().LoadAudio(name, std::move(callback));
                   })
         .Function("Unload", [](const std::string& lock) { AssetRequestService::Current().Unload(lock); })
-        .Function<&AssetRequestService::LoadResourcePackedData>("LoadResourcePackedData");
+        .Function(
+            "LoadLocalAsset",
+            [](const std::string& name, const std::string& lock, FunctionRef callback, script::VarArgs args) {
+                AssetRequestService::Current().LoadLocalAsset(name, lock, std::move(callback), args.ToList());
+            })
+        .Function("LoadLocalData",
+                  [](const std::string& name, const std::string& lock, FunctionRef callback) {
+                      AssetRequestService::Current().LoadLocalData(name, lock, std::move(callback));
+                  })
+        .Function<&AssetRequestService::LoadResourcePackedData>("LoadResourcePackedData")
+        .Function<&LocalFiles::ReadText>("ReadText")
+        .Function<&LocalFiles::WriteText>("WriteText")
+        .Function<&LocalFiles::ReadByte>("ReadByte")
+        .Function<&LocalFiles::WriteByte>("WriteByte")
+        .Function<&LocalFiles::WriteByteAtPackedLocal>("WriteByteAtPackedLocal")
+        .Function<&LocalFiles::RemoveFile>("RemoveFile");
 }
 
 }  // namespace rf

@@ -69,5 +69,56 @@ TEST_F(AssetsFace, PackedDataIsReadThroughTheSameReader) {
               std::string::npos);
 }
 
+TEST_F(AssetsFace, LocalLoadsHappenAtOnce) {
+    Run(R"(
+        MvResourceManager.LoadLocalAsset("hello", "L", function(name, asset, args) got = asset.text .. args end, "?")
+        MvResourceManager.LoadLocalData("table", "L", function(r) n = r:ReadInt32() end)
+        MvResourceManager.LoadLocalAsset("nowhere", "", function() called = true end)
+    )");
+    EXPECT_EQ(GlobalString("got"), "hi?");
+    EXPECT_EQ(Eval<int>("n"), 42);
+    EXPECT_EQ(GlobalString("called"), "<nil>");
+    bool notExist = false;
+    for (const auto& e : log->Entries())
+        notExist = notExist || e.text == "LoadLocalResource nowhere not exist !! ";
+    EXPECT_TRUE(notExist);
+    EXPECT_EQ(AssetRequestService::Current().bundleRequests().count("data"), 1u);  // kept under lock "L"
+
+    std::filesystem::remove(std::filesystem::path(engine::Paths::persistentDataPath()) / "data.abpak");
+    AssetRequestService::Current().SetCatalog([](const std::string&) {
+        return AssetBundleRecord{"gone", {}};
+    });
+    Run(R"(MvResourceManager.LoadLocalAsset("x", "", function() called = true end))");
+    EXPECT_EQ(GlobalString("called"), "<nil>");
+    EXPECT_NE(Errors().find("StreamLoadData Data \"x\" Fail !! Asset Error : "), std::string::npos)
+        << Errors();
+}
+
+TEST_F(AssetsFace, LocalFilesReadAndReplaceWhole) {
+    Run(R"(
+        assert(MvResourceManager.ReadText("notes.txt") == "")
+        assert(MvResourceManager.ReadByte("notes.txt") == nil)
+        MvResourceManager.WriteText("notes.txt", "武俠")
+        MvResourceManager.WriteText("notes.txt", "")
+        text = MvResourceManager.ReadText("notes.txt")
+        raw = MvResourceManager.ReadByte("notes.txt")
+        MvResourceManager.WriteByte("b.bin", "\0\1")
+        two = #MvResourceManager.ReadByte("b.bin")
+        MvResourceManager.RemoveFile("b.bin")
+        MvResourceManager.RemoveFile("b.bin")
+        gone = MvResourceManager.ReadByte("b.bin") == nil
+        MvResourceManager.WriteByte("../escape.bin", "x")
+        MvResourceManager.WriteByte("no/such/folder.bin", "x")
+    )");
+    EXPECT_EQ(GlobalString("text"), "武俠");
+    EXPECT_EQ(GlobalString("raw"), "\xEF\xBB\xBF武俠");
+    EXPECT_EQ(Eval<int>("two"), 2);
+    EXPECT_TRUE(Eval<bool>("gone"));
+    EXPECT_FALSE(std::filesystem::exists(
+        std::filesystem::path(engine::Paths::persistentDataPath()).parent_path() / "escape.bin"));
+    EXPECT_NE(Errors().find("WriteByte refused the name \"../escape.bin\""), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("no/such/folder.bin Fail !!"), std::string::npos) << Errors();
+}
+
 }  // namespace
 }  // namespace rf
