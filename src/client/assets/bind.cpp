@@ -1,7 +1,7 @@
 // The asset requests as the scripts see them: more static members of MvResourceManager.
+#include "client/assets/bind.h"
 #include "client/assets/AssetRequestService.h"
 #include "client/assets/LocalFiles.h"
-#include "client/boot/Bindings.h"
 #include "script/Class.h"
 #include "script/State.h"
 #include "script/VarArgs.h"

@@ -5,8 +5,9 @@
 #include <fstream>
 
 #include "client/assets/AssetRequestService.h"
-#include "client/boot/Bindings.h"
+#include "client/assets/bind.h"
 #include "client/faces/bind.h"
+#include "client/update/bind.h"
 #include "core/assets/BundleWriter.h"
 #include "engine/Paths.h"
 #include "support/FaceFixture.h"
