@@ -20,6 +20,7 @@
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
+#include "engine/WebClient.h"
 
 namespace rf::engine {
 namespace {
@@ -43,9 +44,11 @@ Engine::Engine(const Settings& settings) : settings_(settings) {
         Preferences::Load(Paths::persistentDataPath());
     }
     Time::Reset(settings_.clock, settings_.fps);
-    Application::Reset(settings_.offline);
+    Application::Reset(settings_.offline, settings_.urlOpener);
     Screen::Reset();
     Log::SetFrame(0);
+    web_ = std::make_unique<WebClient>(
+        WebSettings{settings_.caFile, settings_.connectTimeout, settings_.stallTimeout});
     active_ = std::make_unique<Scene>("Main");
     survivors_ = std::make_unique<Scene>(Scene::SURVIVOR_SCENE_NAME);
     current = this;
@@ -58,6 +61,7 @@ Engine::~Engine() {
     DestroyScene(survivors_);
     RunPendingDestroys();
     routines_.Clear();
+    web_.reset();
     if (Preferences::IsDirty()) Preferences::Save();
     Time::SetRealClock(nullptr);
     current = nullptr;
@@ -273,6 +277,7 @@ void Engine::RunUpdate() {
 
 void Engine::RunPollersAndRoutines() {
     // Transfers that finished are seen by the routines of the same pass.
+    web_->Poll();
     RunHooks(pollers_, "poller");
     routines_.RunPass();
 }
@@ -338,7 +343,7 @@ void Engine::Run() {
             if (idleWait_) {
                 idleWait_(wait);
             } else {
-                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+                web_->Wait(wait);
             }
         } else if (now - deadline > interval) {
             // Far behind (a long blocking call): start pacing afresh instead of rushing to catch up.

@@ -1,6 +1,7 @@
 #pragma once
 // The frame loop. One Engine at a time owns the scenes and runs one frame per Step():
-//   time update → fixed update → update (components, then systems) → routine pass (pollers first)
+//   time update → fixed update → update (components, then systems) → routine pass (web transfers and
+//   pollers first)
 //   → late update → render hooks → end-of-frame pass → pending destroys.
 // Frames are counted from 1; what happens before the first Step belongs to frame 0.
 #include <nlohmann/json_fwd.hpp>
@@ -22,6 +23,7 @@ namespace rf::engine {
 class Component;
 class GameObject;
 class Scene;
+class WebClient;
 
 class Engine {
   public:
@@ -29,7 +31,8 @@ class Engine {
     using Poller = std::function<void()>;
     using RenderHook = std::function<void()>;
     using System = std::function<void(float dt, float unscaledDt)>;
-    // Waits up to the given seconds for something to do (sockets, transfers); the default sleeps.
+    // Waits up to the given seconds for something to do (sockets, transfers); the default sleeps on the
+    // web transfers' sockets.
     using IdleWait = std::function<void(double seconds)>;
 
     // Becomes the current engine: resets time, application and screen state, configures the folders
@@ -63,6 +66,8 @@ class Engine {
     double FrameInterval() const;
 
     RoutineDriver& Routines() { return routines_; }
+    // The web transfers of this run, polled at the start of every routine pass.
+    WebClient& Web() { return *web_; }
 
     HookId AddPoller(Poller poller);
     HookId AddRenderHook(RenderHook hook);
@@ -117,6 +122,7 @@ class Engine {
     std::unique_ptr<Scene> survivors_;
     std::vector<std::unique_ptr<Scene>> unloading_;
     RoutineDriver routines_;
+    std::unique_ptr<WebClient> web_;
     // Every live component in order of addition; destroyed slots are null until compacted.
     std::vector<Component*> registry_;
     std::size_t registryHoles_ = 0;

@@ -4,6 +4,7 @@ namespace rf {
 
 void Bindings::RegisterAll(script::State& state) {
     RegisterEngineBindings(state);
+    RegisterWebBindings(state);
     RegisterBridgeBindings(state);
     RegisterBootBindings(state);
     RegisterUpdateBindings(state);

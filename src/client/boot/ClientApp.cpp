@@ -9,6 +9,7 @@
 #include "client/bridge/Routines.h"
 #include "client/formats/CompressBase.h"
 #include "client/update/MvResourceManager.h"
+#include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -55,6 +56,7 @@ int ClientApp::Run(const engine::Settings& settings) {
             [](float dt, float unscaledDt) { engine::TweenManager::Instance().Update(dt, unscaledDt); });
         BuildStartScene();
         engine.Run();
+        status = engine::Application::exitCode();
         if (!settings.dumpScene.empty()) engine.DumpScenes(settings.dumpScene);
         engine::TweenManager::Instance().Reset();
     } catch (const std::exception& e) {
