@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "FormatsVerbs.h"
+#include "ServerTree.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"rfpack: makes and reads the files the Runeframe download server serves"};
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     app.fallthrough(false);
     rfpack::Action action;
     rfpack::AddFormatsVerbs(app, action);
+    rfpack::AddServerTreeVerb(app, action);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

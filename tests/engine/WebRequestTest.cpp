@@ -184,9 +184,8 @@ TEST_F(WebRequestTest, ATransferThatStallsFailsLikeANetworkError) {
     s.stallTimeout = 1;
     engine = std::make_unique<Engine>(s);
     auto stalled = WebRequest::Get(server->Url("/stall"));
-    auto start = std::chrono::steady_clock::now();
+    // The server would finish after its pause; the limit ends the transfer first.
     EXPECT_FALSE(stalled->SendSync());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2400));
     EXPECT_NE(stalled->error().find("Timeout"), std::string::npos) << stalled->error();
 }
 

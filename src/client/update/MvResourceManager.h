@@ -4,6 +4,7 @@
 // the boot state machine polls.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/Behaviour.h"
 
@@ -25,11 +26,48 @@ class MvResourceManager : public engine::Behaviour {
     static constexpr const char* RESOURCES_PATH_FILENAME = "ResourcePath_ANDROID.dat";
     static constexpr const char* APP_DOWNLOAD_PATH_FILENAME = "APP_DownloadPath.dat";
 
+    // The application version: the key looked up in the version file, and the last line of every error.
+    static constexpr const char* APP_VERSION = "1.5";
+    static constexpr const char* APP_PLATFORM_KEY = "KLD_Android";
+    static constexpr const char* ERRORTEXT_NETWORK = "無法連線至網路，請檢察網路功能是否正常\n遊戲版本：1.5";
+    static constexpr const char* ERRORTEXT_CONTENT_FTP =
+        "FTP連接失敗，請確認網路狀況後，重新啟動遊戲！\n遊戲版本：1.5";
+    static constexpr const char* ERRORTEXT_CONTENT_BINARY = "遊戲版本不符，請重新下載！\n遊戲版本：1.5";
+    static constexpr const char* ERRORTEXT_CONTENT_PACK = "找不到更新資源，請洽客服人員！\n遊戲版本：1.5";
+    static constexpr const char* ERRORTEXT_CHECK_DATA = "遊戲資源已更新，請重新啟動遊戲\n遊戲版本：1.5";
+    static constexpr const char* ERRORTEXT_DATA =
+        "載入資料錯誤，請確定網路連線品質並重新啟動遊戲\n遊戲版本：1.5";
+    static constexpr const char* ERRORTEXT_DEPRESS_DATA = "解壓縮失敗，請重新啟動遊戲\n遊戲版本：1.5";
+    static constexpr const char* ERRORTEXT_SAVE_DATA = "儲存資料錯誤，請檢查記憶體空間\n遊戲版本：1.5";
+    static constexpr const char* ERRORTEXT_APP_URL =
+        "版本更新位置異常，請直接至相關網站或商店更新版本！\n遊戲版本：1.5";
+    static constexpr const char* LUA_UPDATE = "載入遊戲";
+
     static MvResourceManager* instance;
     static EState state;
     static bool initialized;
     static bool luaInitialized;
     static std::string resourceVersion;
+    static double currentDownloadSize;
+    static double currentDepressSize;
+    // Unscaled seconds of the earliest next refresh of the script progress display.
+    static double nextUpdateTime;
+    static int dotCount;
+    // Script update counters (not seen by the scripts) and the data and image update's flags.
+    static float luaScriptsCount;
+    static float luaScriptsDownloadCount;
+    static float dataPackedCount;
+    static float dataPackedDownloadCount;
+    static bool dataDownloadDone;
+    static bool checkImageDone;
+    // What the loading screen and the message dialog show. The screen itself draws from these; a
+    // headless run logs the dialog's text.
+    static std::string loadingText;
+    static float loadingValue;
+    static std::string dialogText;
+    static bool dialogVisible;
+    // The dialog's button: quits (error dialog) or opens the application download link.
+    static std::string dialogUrl;
 
     // The download server's host (HOST[:PORT]), a setting; "" until configured.
     static std::string downloadHost;
@@ -64,6 +102,23 @@ class MvResourceManager : public engine::Behaviour {
     // The two update entry points the boot sequence calls.
     static void Initialize();
     static void UpdateLuaScripts();
+    // The synchronous version check and application redirect.
+    static bool CheckVersion();
+    static void DownloadApp();
+    // The data-pack and image-pack updates the scripts start.
+    static void UpdateDataPacked(bool checkSize, const std::vector<std::string>& txtName);
+    static void UpdateImagePack(bool checkSize, const std::vector<std::string>& txtName);
+
+    // Writing the state: an error state shows its text, every change is logged.
+    static void SetState(EState value);
+    static const char* StateName(EState value);
+    static EState GetErrorState(const std::string& errorText);
+    // The message dialog whose only button quits the application (exit status 3).
+    static void ShowErrorMsg(const std::string& text);
+    // The button of the dialog was pressed.
+    static void ClickDialog();
+    // The script update's progress text and bar, at most once a second.
+    static void RefreshLuaProgress();
 
     // Forgets the run's state (tests and a restart of the process's update).
     static void ResetState();
