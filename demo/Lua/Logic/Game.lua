@@ -17,6 +17,7 @@ function Game.Start()
     coroutine.start(function()
         -- The picture queue resets its counters when it has unpacked everything it fetched.
         while not (MvResourceManager.dataDownloadDone and MvResourceManager.checkImageDone
+                   and MvResourceManager.imageTotalDownloadSize == 0
                    and MvResourceManager.imageTotalDecompressCount == 0) do
             coroutine.step(1)
         end
