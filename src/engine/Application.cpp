@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Services.h"
 #include "engine/Time.h"
 
 extern char** environ;
@@ -26,8 +28,7 @@ struct ApplicationState {
 };
 
 ApplicationState& State() {
-    static ApplicationState state;
-    return state;
+    return Engine::RunServices().Get<ApplicationState>();
 }
 
 }  // namespace
@@ -88,10 +89,10 @@ void Application::SetPauseState(bool paused) {
     State().paused = paused;
 }
 
-void Application::Reset(bool offline, std::string urlOpener) {
-    State() = ApplicationState{};
-    State().urlOpener = std::move(urlOpener);
-    State().reachability =
+void Application::Install(Services& services, bool offline, std::string urlOpener) {
+    auto& state = services.Add<ApplicationState>();
+    state.urlOpener = std::move(urlOpener);
+    state.reachability =
         offline ? ENetworkReachability::NotReachable : ENetworkReachability::ReachableViaLocalAreaNetwork;
 }
 

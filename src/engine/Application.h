@@ -5,6 +5,8 @@
 
 namespace rf::engine {
 
+class Services;
+
 enum class ERuntimePlatform : unsigned char { LinuxPlayer, Android, IPhonePlayer, WindowsPlayer, OSXPlayer };
 
 enum class ENetworkReachability : unsigned char {
@@ -43,7 +45,7 @@ class Application {
 
   private:
     friend class Engine;
-    static void Reset(bool offline, std::string urlOpener = {});
+    static void Install(Services& services, bool offline, std::string urlOpener = {});
     static void SetFocusState(bool focused);
     static void SetPauseState(bool paused);
 };

@@ -11,11 +11,9 @@ struct Bindings {
     static void RegisterAll(script::State& state);
 };
 
-void RegisterEngineBindings(script::State& state);   // bridge/EngineBind.cpp
 void RegisterBridgeBindings(script::State& state);   // bridge/bind.cpp
 void RegisterBootBindings(script::State& state);     // boot/bind.cpp
 void RegisterUpdateBindings(script::State& state);   // update/bind.cpp
 void RegisterFormatsBindings(script::State& state);  // formats/bind.cpp
-void RegisterWebBindings(script::State& state);      // faces/WebBind.cpp
 
 }  // namespace rf

@@ -7,6 +7,7 @@
 
 #include "client/bridge/Routines.h"
 #include "client/bridge/Util.h"
+#include "client/context/ClientContext.h"
 #include "client/update/CacheStamp.h"
 #include "client/update/PackedUpdate.h"
 #include "client/update/RMSPackedLoad.h"
@@ -18,28 +19,9 @@
 
 namespace rf {
 
-MvResourceManager* MvResourceManager::instance = nullptr;
-MvResourceManager::EState MvResourceManager::state = MvResourceManager::EState::Normal;
-bool MvResourceManager::initialized = false;
-bool MvResourceManager::luaInitialized = false;
-std::string MvResourceManager::resourceVersion;
-double MvResourceManager::currentDownloadSize = 0;
-double MvResourceManager::currentDepressSize = 0;
-double MvResourceManager::nextUpdateTime = 0;
-int MvResourceManager::dotCount = 1;
-float MvResourceManager::luaScriptsCount = 0;
-float MvResourceManager::luaScriptsDownloadCount = 0;
-float MvResourceManager::dataPackedCount = 0;
-float MvResourceManager::dataPackedDownloadCount = 0;
-bool MvResourceManager::dataDownloadDone = false;
-bool MvResourceManager::checkImageDone = false;
-std::string MvResourceManager::loadingText;
-float MvResourceManager::loadingValue = 0;
-std::string MvResourceManager::dialogText;
-bool MvResourceManager::dialogVisible = false;
-std::string MvResourceManager::dialogUrl;
-std::string MvResourceManager::downloadHost;
-bool MvResourceManager::skipUpdate = false;
+MvResourceManager::RunState& MvResourceManager::Run() {
+    return ClientContext::Current().Get<RunState>();
+}
 
 std::string PathCombine(const std::string& folder, const std::string& name) {
     if (name.empty()) return folder;
@@ -56,7 +38,7 @@ std::string Stamped(std::string url) {
 }  // namespace
 
 std::string MvResourceManager::HTTP_PATH() {
-    return "https://" + downloadHost + "/kvr/";
+    return "https://" + downloadHost() + "/kvr/";
 }
 std::string MvResourceManager::ASSETBUNDLES_PATH() {
     return engine::Paths::persistentDataPath();
@@ -117,7 +99,7 @@ void MvResourceManager::Initialize() {
         return;
     }
     state = EState::Normal;
-    resourceVersion.clear();
+    resourceVersion().clear();
     currentDownloadSize = 0;
     currentDepressSize = 0;
     initialized = CheckVersion();
@@ -156,26 +138,6 @@ void MvResourceManager::UpdateImagePack(bool checkSize, const std::vector<std::s
     Routines::Start(PackedUpdate::ImagePack(checkSize, txtName));
 }
 
-const char* MvResourceManager::StateName(EState value) {
-    switch (value) {
-        case EState::Normal:
-            return "Normal";
-        case EState::Downloading:
-            return "Downloading";
-        case EState::Downloaded:
-            return "Downloaded";
-        case EState::LoadCheckError:
-            return "LoadCheckError";
-        case EState::LoadDataError:
-            return "LoadDataError";
-        case EState::DepressError:
-            return "DepressError";
-        case EState::SaveDataError:
-            return "SaveDataError";
-    }
-    return "Normal";
-}
-
 void MvResourceManager::SetState(EState value) {
     state = value;
     switch (value) {
@@ -207,15 +169,15 @@ MvResourceManager::EState MvResourceManager::GetErrorState(const std::string& er
 void MvResourceManager::ShowErrorMsg(const std::string& text) {
     dialogText = text;
     dialogVisible = true;
-    dialogUrl.clear();
+    dialogUrl().clear();
     // Until somebody presses its button the dialog stays; a headless run sees it in the log.
     Util::LogError("Resource Message : " + text);
 }
 
 void MvResourceManager::ClickDialog() {
     if (!dialogVisible) return;
-    if (!dialogUrl.empty()) {
-        engine::Application::OpenURL(dialogUrl);
+    if (!dialogUrl().empty()) {
+        engine::Application::OpenURL(dialogUrl());
         return;
     }
     dialogVisible = false;
@@ -232,27 +194,8 @@ void MvResourceManager::RefreshLuaProgress() {
     float percent = std::nearbyint(p * 100.0f);
     std::string dots =
         dotCount >= 1 && dotCount <= 6 ? std::string(static_cast<std::size_t>(dotCount), '.') : "";
-    loadingText = std::string(LUA_UPDATE) + " (" + std::to_string(static_cast<int>(percent)) + "%)" + dots;
+    loadingText() = std::string(LUA_UPDATE) + " (" + std::to_string(static_cast<int>(percent)) + "%)" + dots;
     dotCount = dotCount >= 6 ? 1 : dotCount + 1;
-}
-
-void MvResourceManager::ResetState() {
-    state = EState::Normal;
-    initialized = false;
-    luaInitialized = false;
-    resourceVersion.clear();
-    currentDownloadSize = currentDepressSize = 0;
-    nextUpdateTime = 0;
-    dotCount = 1;
-    luaScriptsCount = luaScriptsDownloadCount = 0;
-    dataPackedCount = dataPackedDownloadCount = 0;
-    dataDownloadDone = checkImageDone = false;
-    loadingText.clear();
-    loadingValue = 0;
-    dialogText.clear();
-    dialogVisible = false;
-    dialogUrl.clear();
-    RMSPackedLoad::Instance().PackedDataReset();
 }
 
 void MvResourceManager::Awake() {
@@ -264,17 +207,17 @@ void MvResourceManager::OnDestroy() {
 }
 
 void MvResourceManager::DumpState(nlohmann::json& out) const {
-    out["state"] = static_cast<int>(state);
-    out["initialized"] = initialized;
-    out["luaInitialized"] = luaInitialized;
-    out["resourceVersion"] = resourceVersion;
-    out["luaScriptsCount"] = luaScriptsCount;
-    out["luaScriptsDownloadCount"] = luaScriptsDownloadCount;
-    out["dataDownloadDone"] = dataDownloadDone;
-    out["checkImageDone"] = checkImageDone;
-    out["loadingText"] = loadingText;
-    out["dialogText"] = dialogText;
-    out["dialogVisible"] = dialogVisible;
+    out["state"] = static_cast<int>(state());
+    out["initialized"] = initialized();
+    out["luaInitialized"] = luaInitialized();
+    out["resourceVersion"] = resourceVersion();
+    out["luaScriptsCount"] = luaScriptsCount();
+    out["luaScriptsDownloadCount"] = luaScriptsDownloadCount();
+    out["dataDownloadDone"] = dataDownloadDone();
+    out["checkImageDone"] = checkImageDone();
+    out["loadingText"] = loadingText();
+    out["dialogText"] = dialogText();
+    out["dialogVisible"] = dialogVisible();
 }
 
 }  // namespace rf

@@ -5,6 +5,7 @@
 
 #include "client/bridge/Routines.h"
 #include "client/bridge/Util.h"
+#include "client/context/ClientContext.h"
 #include "client/formats/CompressManager.h"
 #include "client/update/MvResourceManager.h"
 #include "core/formats/Md5Text.h"
@@ -17,8 +18,7 @@ namespace rf {
 namespace fs = std::filesystem;
 
 RMSPackedLoad& RMSPackedLoad::Instance() {
-    static RMSPackedLoad queue;
-    return queue;
+    return ClientContext::Current().Get<RMSPackedLoad>();
 }
 
 void RMSPackedLoad::Download(PackedResourceInfo info, std::string url) {

@@ -30,7 +30,7 @@ class RMSPackedLoad {
     static constexpr int Max_WebRequestCount = 1;
     static constexpr int Max_PreLoadAddSize = 113664;
 
-    // The process's one queue.
+    // The run's one queue, kept in the client's context.
     static RMSPackedLoad& Instance();
 
     void Download(PackedResourceInfo info, std::string url);

@@ -85,9 +85,9 @@ bool VersionCheck::Check() {
     }
     const std::string& dataVer = found->second;
     Util::Log("Online Reosurce Version : " + dataVer);
-    if (!M::resourceVersion.empty()) {
-        Util::Log("Current Reosurce Version : " + M::resourceVersion);
-        if (M::resourceVersion != dataVer) {
+    if (!M::resourceVersion().empty()) {
+        Util::Log("Current Reosurce Version : " + M::resourceVersion());
+        if (M::resourceVersion() != dataVer) {
             M::ShowErrorMsg(M::ERRORTEXT_CHECK_DATA);
             return false;
         }

@@ -1,45 +1,26 @@
 #pragma once
-// Shared set-up for the script layer's tests: a fresh state, a scratch folder for script files and a
-// log capture that every test can read.
+// A fresh script state per test, a scratch folder for script files and a log capture that every test
+// can read, with the few ways tests run Lua: run code, evaluate an expression, catch an error.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
-
-#include "engine/Log.h"
 #include "script/State.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 namespace rf::script::test {
 
 class ScriptFixture : public ::testing::Test {
   protected:
-    void SetUp() override {
-        log = std::make_shared<engine::CaptureLogSink>();
-        engine::Log::AddSink(log);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root =
-            std::filesystem::temp_directory_path() / ("rf_script_" + std::string(info->test_suite_name()) +
-                                                      "_" + info->name() + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        state = std::make_unique<State>();
-    }
-    void TearDown() override {
-        state.reset();
-        engine::Log::RemoveSink(log);
-        std::filesystem::remove_all(root);
-    }
+    void SetUp() override { state = std::make_unique<State>(); }
+    void TearDown() override { state.reset(); }
 
     std::filesystem::path Write(const std::filesystem::path& relative, std::string_view text) {
-        auto path = root / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
+        return folder.Write(relative, text);
     }
 
     // Runs code and fails the test when it raised.
@@ -76,21 +57,14 @@ class ScriptFixture : public ::testing::Test {
         return out;
     }
 
-    std::string Errors() const {
-        std::string out;
-        for (const auto& e : log->Entries()) {
-            if (e.level == engine::ELogLevel::Error) out += e.text + "\n";
-        }
-        return out;
-    }
-    std::size_t ErrorCount() const {
-        std::size_t n = 0;
-        for (const auto& e : log->Entries()) n += e.level == engine::ELogLevel::Error;
-        return n;
-    }
+    std::string Errors() const { return capture.Errors(); }
+    std::size_t ErrorCount() const { return capture.ErrorCount(); }
+    bool Logged(engine::ELogLevel level, std::string_view part) const { return capture.Logged(level, part); }
 
-    std::shared_ptr<engine::CaptureLogSink> log;
-    std::filesystem::path root;
+    rf::test::LogCapture capture;
+    const std::shared_ptr<engine::CaptureLogSink>& log = capture.Sink();
+    rf::test::TempFolder folder{"rf_script"};
+    const std::filesystem::path& root = folder.Path();
     std::unique_ptr<State> state;
 };
 

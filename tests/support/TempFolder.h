@@ -6,20 +6,24 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/Bytes.h"
 
 namespace rf::test {
 
 class TempFolder {
   public:
-    TempFolder() {
+    explicit TempFolder(const std::string& tag = "rf_test") {
         static std::atomic<int> counter{0};
         path_ = std::filesystem::temp_directory_path() /
-                ("rf_formats_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+                (tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
     ~TempFolder() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
@@ -29,6 +33,14 @@ class TempFolder {
     // The folder with a trailing separator, as the archive reader takes it.
     std::string Prefix() const { return path_.string() + "/"; }
 
+    // Writes a file under the folder, making its folders; returns its path.
+    std::filesystem::path Write(const std::filesystem::path& relative, std::string_view text) const {
+        auto path = path_ / relative;
+        std::filesystem::create_directories(path.parent_path());
+        WriteFile(path, text);
+        return path;
+    }
+
     std::vector<std::string> Names() const {
         std::vector<std::string> out;
         for (auto& e : std::filesystem::directory_iterator(path_))
@@ -37,13 +49,9 @@ class TempFolder {
         return out;
     }
 
-    static std::vector<std::uint8_t> Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::vector<std::uint8_t> Read(const std::string& path) { return ReadFile(path); }
     static void Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        WriteFile(path, bytes);
     }
 
   private:

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/boot/Bindings.h"
+#include "client/faces/bind.h"
 #include "engine/WebRequest.h"
 #include "script/ByteArray.h"
 #include "script/Class.h"
@@ -76,7 +76,7 @@ void SetRequestHeader(WebRequest& request, std::string name, std::string value) 
 
 }  // namespace
 
-void RegisterWebBindings(script::State& state) {
+void faces::RegisterWeb(script::State& state) {
     Class<WebRequest>(state, "WebRequest")
         .Function<&Get>("Get")
         .Function<&Post>("Post")

@@ -13,20 +13,14 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "support/LogCapture.h"
 
 namespace rf::engine::testing {
 
 class EngineTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        log = std::make_shared<CaptureLogSink>();
-        Log::AddSink(log);
-        MakeEngine(FixedSettings(10));
-    }
-    void TearDown() override {
-        engine.reset();
-        Log::RemoveSink(log);
-    }
+    void SetUp() override { MakeEngine(FixedSettings(10)); }
+    void TearDown() override { engine.reset(); }
 
     static Settings FixedSettings(int fps) {
         Settings s;
@@ -41,14 +35,16 @@ class EngineTest : public ::testing::Test {
     // The clock has to be in place before the engine starts its time line.
     void MakeEngineWithClock(const Settings& settings, std::function<double()> clock) {
         engine.reset();
-        Time::SetRealClock(std::move(clock));
-        engine = std::make_unique<Engine>(settings);
+        Engine::Options options;
+        options.realClock = std::move(clock);
+        engine = std::make_unique<Engine>(settings, std::move(options));
     }
     void Steps(int n) {
         for (int i = 0; i < n; ++i) engine->Step();
     }
 
-    std::shared_ptr<CaptureLogSink> log;
+    rf::test::LogCapture capture;
+    const std::shared_ptr<CaptureLogSink>& log = capture.Sink();
     std::unique_ptr<Engine> engine;
 };
 

@@ -7,14 +7,12 @@
 #include "engine/Log.h"
 #include "engine/Math.h"
 #include "engine/tween/TweenManager.h"
+#include "support/LogCapture.h"
 
 namespace rf::engine::testing {
 
 class TweenFixture : public ::testing::Test {
   protected:
-    void SetUp() override { Log::AddSink(log); }
-    void TearDown() override { Log::RemoveSink(log); }
-
     // Steps the manager `frames` times by dt (game and unscaled time alike).
     void Run(float dt, int frames = 1) {
         for (int i = 0; i < frames; ++i) manager.Update(dt, dt);
@@ -30,15 +28,10 @@ class TweenFixture : public ::testing::Test {
         return {[&f] { return f; }, [&f](float n) { f = n; }, std::move(owner)};
     }
 
-    bool Logged(ELogLevel level, std::string_view part) const {
-        for (const auto& e : log->Entries()) {
-            if (e.level == level && e.text.find(part) != std::string::npos) return true;
-        }
-        return false;
-    }
+    bool Logged(ELogLevel level, std::string_view part) const { return capture.Logged(level, part); }
 
     TweenManager manager;
-    std::shared_ptr<CaptureLogSink> log = std::make_shared<CaptureLogSink>();
+    rf::test::LogCapture capture;
 };
 
 inline void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
