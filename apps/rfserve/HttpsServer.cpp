@@ -160,7 +160,7 @@ int HttpsServer::Run(const Options& options) {
     return 1;
 }
 
-void AddHttpsVerb(CLI::App& app, Action& action) {
+void HttpsServer::AddVerb(CLI::App& app, Action& action) {
     auto options = std::make_shared<HttpsServer::Options>();
     auto* https = app.add_subcommand("https",
                                      "Serve the folder ROOT over HTTPS on 127.0.0.1; prints \"PORT CAFILE\" "

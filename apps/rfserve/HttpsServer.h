@@ -7,12 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "Verb.h"
+
 namespace rfserve {
-
-// What a parsed verb does; returns the exit code.
-using Action = std::function<int()>;
-
-void AddHttpsVerb(CLI::App& app, Action& action);
 
 class HttpsServer {
   public:
@@ -20,6 +17,7 @@ class HttpsServer {
         std::filesystem::path root;
         int port = 0;  // 0: a free port
     };
+    static void AddVerb(CLI::App& app, Action& action);
     // Runs until SIGINT or SIGTERM; returns the exit code.
     static int Run(const Options& options);
     // The file under root that a request path names, or "" when the path is refused (a ".." part, a

@@ -51,13 +51,15 @@ class WebRequestTest : public ::testing::Test {
             }
             res.set_content(out, "text/plain");
         });
-        s.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+        s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
                 if (offset == 0) {
                     sink.write("x", 1);
                     return true;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+                // Silent for up to ten seconds, or until the test is over.
+                for (int i = 0; i < 200 && !stopping; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 sink.done();
                 return true;
             });
@@ -66,6 +68,7 @@ class WebRequestTest : public ::testing::Test {
     }
     void TearDown() override {
         engine.reset();
+        stopping = true;
         server.reset();
     }
     Settings Trusting() const {
@@ -90,6 +93,7 @@ class WebRequestTest : public ::testing::Test {
     std::unique_ptr<test::TestTlsServer> server;
     std::unique_ptr<Engine> engine;
     std::set<int> ports;
+    std::atomic<bool> stopping{false};
 };
 
 fs::path* WebRequestTest::folder = nullptr;
@@ -143,6 +147,7 @@ TEST_F(WebRequestTest, FailuresAreDoneWithAnErrorText) {
 
     // A port nobody listens on.
     int port = server->port;
+    stopping = true;
     server.reset();
     auto refused = WebRequest::Get("https://127.0.0.1:" + std::to_string(port) + "/hello");
     EXPECT_FALSE(refused->SendSync());

@@ -1,8 +1,10 @@
 // The resource manager as the scripts see it: the storage layout, the update's state, flags and
 // counters, and the updates the scripts start.
-#include "client/boot/Bindings.h"
+#include "client/update/bind.h"
+
 #include "client/update/MvResourceManager.h"
 #include "client/update/RMSPackedLoad.h"
+#include "engine/Settings.h"
 #include "script/Class.h"
 #include "script/State.h"
 
@@ -55,6 +57,11 @@ void RegisterUpdateBindings(script::State& state) {
         .Function<&M::GetResourceLocalPath>("GetResourceLocalPath")
         .Function<&M::GetResourcePackedLocalPath>("GetResourcePackedLocalPath")
         .Function<&M::GetStreamingAssetsPath>("GetStreamingAssetsPath");
+}
+
+void StartUpdate(engine::Engine&, const engine::Settings& settings) {
+    MvResourceManager::downloadHost = settings.downloadHost;
+    MvResourceManager::skipUpdate = settings.skipUpdate;
 }
 
 }  // namespace rf
