@@ -143,13 +143,27 @@ Apply IntegerKey(T Settings::*field, std::int64_t low, std::int64_t high, const 
         };
 }
 
+// A positive number of seconds.
+Apply SecondsKey(double Settings::*field) {
+    return [field](const toml::node& node, Settings& s,
+                   const std::filesystem::path&) -> std::optional<std::string> {
+        if (!node.is_number()) return std::string("must be a number (got ") + TypeName(node) + ")";
+        double v = node.value<double>().value_or(0);
+        if (!(v > 0) || v > 86400) return std::string("must be more than 0 and at most 86400 seconds");
+        s.*field = v;
+        return std::nullopt;
+    };
+}
+
 const std::map<std::string, std::map<std::string, Apply>, std::less<>>& Keys() {
     static const std::map<std::string, std::map<std::string, Apply>, std::less<>> keys = {
         {"paths", {{"data", PathKey(&Settings::dataPath)}, {"app", PathKey(&Settings::appPath)}}},
         {"server",
          {{"download_host", StringKey(&Settings::downloadHost)},
           {"ca_file", PathKey(&Settings::caFile)},
-          {"weblogin_url", StringKey(&Settings::webloginUrl)}}},
+          {"weblogin_url", StringKey(&Settings::webloginUrl)},
+          {"connect_timeout", SecondsKey(&Settings::connectTimeout)},
+          {"stall_timeout", SecondsKey(&Settings::stallTimeout)}}},
         {"net",
          {{"xor_key", IntegerKey(&Settings::xorKey, 0, 255, "between 0 and 255")},
           {"max_frame", IntegerKey(&Settings::maxFrame, 0, INT64_MAX, "0 or more")}}},
@@ -171,6 +185,7 @@ const std::map<std::string, std::map<std::string, Apply>, std::less<>>& Keys() {
                s.seconds = v;
                return std::nullopt;
            }},
+          {"url_opener", StringKey(&Settings::urlOpener)},
           {"offline",
            [](const toml::node& node, Settings& s,
               const std::filesystem::path&) -> std::optional<std::string> {
@@ -317,6 +332,9 @@ std::optional<std::string> SettingsParser::Finish(Settings& out) const {
     if (given(g.skipOption)) s.skipUpdate = g.skipUpdate;
     if (given(g.dumpOption)) s.dumpScene = absolute(g.dumpScene);
     if (s.dataPath.empty()) return std::string("no data folder: set --data, XDG_DATA_HOME or HOME");
+    // The client updates from a download server unless told to boot what it already has.
+    if (g.skipOption && !s.skipUpdate && s.downloadHost.empty())
+        return std::string("no download host (--download-host or --skip-update)");
     if (auto error = CheckSettings(s)) return error;
     out = std::move(s);
     return std::nullopt;
