@@ -229,6 +229,8 @@ GameObject* Dropdown::CreateDropdownList(GameObject* templateObject) {
 
 void Dropdown::DestroyDropdownList(GameObject* list) {
     GameObject::Destroy(list);
+    // Gone for the ray cast at once, though the object itself waits for the end of the frame.
+    UIRuntime::InvalidateCurrent();
 }
 
 GameObject* Dropdown::CreateBlocker(GameObject* rootCanvas) {
@@ -253,6 +255,7 @@ GameObject* Dropdown::CreateBlocker(GameObject* rootCanvas) {
 
 void Dropdown::DestroyBlocker(GameObject* blocker) {
     GameObject::Destroy(blocker);
+    UIRuntime::InvalidateCurrent();
 }
 
 void Dropdown::Hide() {
