@@ -21,11 +21,15 @@ BuiltinResources& BuiltinResources::Get() {
     return engine->Subsystem<BuiltinResources>();
 }
 
+std::string BuiltinResources::CanonicalKey(std::string_view key) {
+    std::string canonical(key);
+    if (!canonical.empty() && !std::filesystem::path(canonical).has_extension()) canonical += ".png";
+    return canonical;
+}
+
 std::string BuiltinResources::ResolvePath(std::string_view key) const {
     if (!core::ResourceNames::IsSafeName(key)) return {};
-    std::filesystem::path path = std::filesystem::path(Paths::resourcesPath()) / std::string(key);
-    if (!path.has_extension()) path += ".png";
-    return path.string();
+    return (std::filesystem::path(Paths::resourcesPath()) / CanonicalKey(key)).string();
 }
 
 bool BuiltinResources::Exists(std::string_view key) const {
@@ -35,7 +39,7 @@ bool BuiltinResources::Exists(std::string_view key) const {
 }
 
 std::shared_ptr<Texture> BuiltinResources::LoadTexture(std::string_view key) {
-    if (auto it = textures_.find(key); it != textures_.end()) return it->second;
+    if (auto it = textures_.find(CanonicalKey(key)); it != textures_.end()) return it->second;
     std::string path = ResolvePath(key);
     if (path.empty()) {
         Log::Error("Refused built-in resource key " + core::ResourceNames::Printable(key));
@@ -55,14 +59,14 @@ std::shared_ptr<Texture> BuiltinResources::LoadTexture(std::string_view key) {
     }
     std::string name = std::filesystem::path(std::string(key)).stem().string();
     texture->SetName(name);
-    textures_.emplace(std::string(key), texture);
+    textures_.emplace(CanonicalKey(key), texture);
     return texture;
 }
 
 std::shared_ptr<Sprite> BuiltinResources::LoadSprite(std::string_view key) {
-    if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
+    if (auto it = sprites_.find(CanonicalKey(key)); it != sprites_.end()) return it->second;
     std::shared_ptr<Sprite> sprite = Sprite::FromTexture(LoadTexture(key));
-    if (sprite) sprites_.emplace(std::string(key), sprite);
+    if (sprite) sprites_.emplace(CanonicalKey(key), sprite);
     return sprite;
 }
 

@@ -31,6 +31,8 @@ class BuiltinResources final : public EngineSubsystem {
     void Clear();
 
   private:
+    // The key with its extension, so "UI/logo" and "UI/logo.png" share one texture.
+    static std::string CanonicalKey(std::string_view key);
     std::string ResolvePath(std::string_view key) const;
 
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures_;
