@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "EngineFixture.h"
+#include "support/EngineFixture.h"
 #include "engine/AtomicFile.h"
 #include "engine/Paths.h"
 #include "engine/Preferences.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "EngineFixture.h"
+#include "support/EngineFixture.h"
 #include "engine/AtomicFile.h"
 
 namespace rf::engine::testing {

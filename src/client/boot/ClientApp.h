@@ -11,8 +11,6 @@ class ClientApp {
     static int Run(const engine::Settings& settings);
     // Builds the start scene in the current engine: "MvResourceManager", "Main" and "GameManager".
     static void BuildStartScene();
-    // Forgets every static of the host between runs in one process (tests).
-    static void ResetStatics();
 };
 
 }  // namespace rf

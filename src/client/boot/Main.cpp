@@ -6,27 +6,19 @@
 #include "client/boot/LuaManager.h"
 #include "client/boot/NetworkManager.h"
 #include "client/bridge/Util.h"
+#include "client/context/ClientContext.h"
 #include "client/update/MvResourceManager.h"
 #include "engine/Screen.h"
 
 namespace rf {
 
-Main::EState Main::state = Main::EState::None;
+Main::EState& Main::StateSlot() {
+    return ClientContext::Current().Get<RunState>().state;
+}
 
 const char* Main::StateName(EState value) {
-    switch (value) {
-        case EState::None:
-            return "None";
-        case EState::ResourceInitializing:
-            return "ResourceInitializing";
-        case EState::LuaInitializing:
-            return "LuaInitializing";
-        case EState::GameInitializing:
-            return "GameInitializing";
-        case EState::Complete:
-            return "Complete";
-    }
-    return "None";
+    const char* name = core::NameOf(STATE_NAMES, value);
+    return name ? name : "None";
 }
 
 void Main::SetState(EState value) {

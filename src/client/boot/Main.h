@@ -3,6 +3,8 @@
 // running scripts, then "Game.Update" every frame; it forwards focus, pause and quit to the scripts.
 #include <cstdint>
 
+#include "client/context/ContextField.h"
+#include "core/text/EnumNames.h"
 #include "engine/Behaviour.h"
 
 namespace rf {
@@ -18,8 +20,19 @@ class Main : public engine::Behaviour {
         GameInitializing = 3,
         Complete = 4,
     };
+    static constexpr auto STATE_NAMES =
+        core::EnumNames<EState>({{"None", EState::None},
+                                 {"ResourceInitializing", EState::ResourceInitializing},
+                                 {"LuaInitializing", EState::LuaInitializing},
+                                 {"GameInitializing", EState::GameInitializing},
+                                 {"Complete", EState::Complete}});
 
-    static EState state;
+    // The run's boot state.
+    struct RunState {
+        EState state = EState::None;
+    };
+    static EState& StateSlot();
+    static constexpr ContextField<EState, &StateSlot> state{};
     LuaManager* luaManager = nullptr;
 
     static void Restart();

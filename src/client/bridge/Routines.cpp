@@ -4,13 +4,16 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "client/context/ClientContext.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 
 namespace rf {
 
-Routines* Routines::instance = nullptr;
+Routines*& Routines::InstanceSlot() {
+    return ClientContext::Current().Get<RunState>().instance;
+}
 
 namespace {
 

@@ -28,7 +28,6 @@ class RoutinesTest : public ::testing::Test {
     ~RoutinesTest() override {
         engine::Log::RemoveSink(log_);
         engine_.reset();
-        Routines::instance = nullptr;
     }
     std::uint64_t Frame() const { return engine::Time::frameCount(); }
     void Steps(int n) {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Samples.h"
-#include "TaskStepper.h"
-#include "TempFolder.h"
+#include "support/Bytes.h"
+#include "support/TaskStepper.h"
+#include "support/TempFolder.h"
 #include "core/formats/ChunkStreamWriter.h"
 #include "core/formats/FormatError.h"
 

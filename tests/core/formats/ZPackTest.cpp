@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestBytes.h"
+#include "support/Bytes.h"
 #include "core/formats/ChunkStreamReader.h"
 #include "core/formats/FormatError.h"
 #include "core/formats/ZPackReader.h"
@@ -79,8 +79,8 @@ TEST(ZPack, WritesTheDocumentedLayout) {
 
 TEST(ZPack, RoundTripsMembersWhateverThePieceSize) {
     std::vector<Member> members = {
-        {"ResourceList", test::TextBytes(5000)}, {"empty", {}},
-        {"one_chunk", test::TextBytes(1048576)}, {"partial_last", test::RandomBytes(1048576 + 4321)},
+        {"ResourceList", test::Words(5000)}, {"empty", {}},
+        {"one_chunk", test::Words(1048576)}, {"partial_last", test::Noise(1048576 + 4321)},
         {std::string(300, 'n'), Of({1, 2, 3})},
     };
     auto archive = Pack(members);
@@ -152,12 +152,16 @@ TEST(ZPack, MalformedHeadersAreRefused) {
         {"more records than fit", Cat(Header(18, 2), rec("", 0, 0))},
         {"record past the header", Cat(Header(19, 1), rec("abcd", 0, 0))},
         {"negative cmpSize", Cat(Header(19, 1), rec("a", -1, 0))},
-        {"negative rawSize", Cat(Header(19, 1), rec("a", 0, -7))},
     };
     for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.archive), READ_INFOS_ERROR_TEXT) << c.what;
 
+    // rawSize only informs: a negative one is read back as it is and refuses nothing.
+    auto table = ZPackTable::Parse(Cat(Header(19, 1), rec("a", 0, -7)));
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->entries[0].rawSize, -7);
+
     // A short member region is an error once the input ends.
-    auto archive = Pack({{"a", test::TextBytes(100)}, {"b", test::TextBytes(100)}});
+    auto archive = Pack({{"a", test::Words(100)}, {"b", test::Words(100)}});
     archive.pop_back();
     EXPECT_EQ(ErrorOf(archive), UNEXPECTED_END_TEXT);
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "TweenFixture.h"
+#include "support/TweenFixture.h"
 #include "engine/tween/JumpTween.h"
 #include "engine/tween/LookAtTween.h"
 #include "engine/tween/RotateTween.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../EngineFixture.h"
+#include "support/EngineFixture.h"
 #include "engine/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
