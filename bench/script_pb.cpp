@@ -1,17 +1,18 @@
 // pb.encode + pb.decode of a 30-field message with a nested repeated message (5 skills), 100,000
 // times from Lua, against the same round trip driven from C++: the type resolved once, the same
 // dynamic messages, the same conversions from and to the Lua table, no Lua calls in between.
-#include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
 
 #include "BenchSupport.h"
-#include "RatioFigure.h"
 #include "script/State.h"
 #include "script/pb/PbDecoder.h"
 #include "script/pb/PbEncoder.h"
@@ -71,25 +72,26 @@ Fixture& F() {
     return f;
 }
 
-void FromLua(benchmark::State& st) {
-    for (auto _ : st) {
-        lua_gc(F().state.Raw(), LUA_GCCOLLECT, 0);  // both cases start from a collected heap
-        auto start = std::chrono::steady_clock::now();
-        auto sum = F().state.CallGlobal<int>("RoundTrips", ROUNDS);
-        auto end = std::chrono::steady_clock::now();
-        if (!sum || *sum != 5 * ROUNDS) st.SkipWithError("round trip failed");
-        st.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    }
+void Fail(const char* what) {
+    std::fprintf(stderr, "bench_script_pb: %s\n", what);
+    std::exit(1);
 }
 
-void FromCpp(benchmark::State& st) {
+bench::Sample FromLua() {
+    lua_gc(F().state.Raw(), LUA_GCCOLLECT, 0);  // both cases start from a collected heap
+    std::optional<int> sum;
+    bench::Sample sample = bench::Measure([&] { sum = F().state.CallGlobal<int>("RoundTrips", ROUNDS); });
+    if (!sum || *sum != 5 * ROUNDS) Fail("round trip failed");
+    return sample;
+}
+
+bench::Sample FromCpp() {
     lua_State* L = F().state.Raw();
     lua_getglobal(L, "STATUS");
     const int msgIdx = lua_gettop(L);
-    for (auto _ : st) {
-        long sum = 0;
-        lua_gc(L, LUA_GCCOLLECT, 0);
-        auto start = std::chrono::steady_clock::now();
+    long sum = 0;
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    bench::Sample sample = bench::Measure([&] {
         for (int i = 0; i < ROUNDS; ++i) {
             auto out = F().pool.New(F().type);
             script::PbEncoder::FromTable(L, msgIdx, *out);
@@ -102,24 +104,20 @@ void FromCpp(benchmark::State& st) {
             sum += static_cast<long>(lua_objlen(L, -1));
             lua_settop(L, msgIdx);
         }
-        auto end = std::chrono::steady_clock::now();
-        if (sum != 5L * ROUNDS) st.SkipWithError("round trip failed");
-        st.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    }
+    });
+    if (sum != 5L * ROUNDS) Fail("round trip failed");
     lua_settop(L, msgIdx - 1);
+    return sample;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    bench::InitializeBenchmarks(argc, argv);
+int main() {
     F();
-    bench::AddTimed("pb_from_lua", FromLua, REPETITIONS);
-    bench::AddTimed("pb_from_cpp", FromCpp, REPETITIONS);
-    bench::FigureReporter reporter(::isatty(1) != 0);
-    bench::RunBenchmarks(reporter);
-    bench::PrintRatioFigure(reporter, "pb.round_trip_lua_vs_cpp", "pb_from_cpp", "pb_from_lua",
-                            bench::ERatio::MeasuredOverAnchor, "<= 2.0",
-                            "(30 fields and 5 nested skills, 100,000 encode+decode)");
+    bench::Pair pair("round trip in C++", "round trip from Lua");
+    pair.Run(bench::Repetitions(REPETITIONS), FromCpp, FromLua);
+    pair.PrintTimes();
+    bench::PrintFigure("pb.round_trip_lua_vs_cpp", pair.Cost(), "<=", 2,
+                       "(30 fields and 5 nested skills, 100,000 encode+decode)");
     return 0;
 }

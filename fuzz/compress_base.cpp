@@ -16,6 +16,19 @@
 #include "client/formats/LZ4Compress.h"
 #include "core/formats/FormatError.h"
 
+// No engine runs here: the default save folder is the harness's own scratch folder.
+namespace rf {
+namespace {
+std::string harnessSavePath;
+}
+void CompressBase::SetDefaultSavePath(std::string folder) {
+    harnessSavePath = std::move(folder);
+}
+std::string CompressBase::DefaultSavePath() {
+    return harnessSavePath;
+}
+}  // namespace rf
+
 namespace {
 
 std::filesystem::path Scratch() {

@@ -4,9 +4,11 @@
 #include <exception>
 #include <memory>
 
-#include "client/boot/Facade.h"
 #include "client/boot/Main.h"
+#include "client/boot/Subsystems.h"
 #include "client/context/ClientContext.h"
+#include "client/context/Facade.h"
+#include "client/context/Subsystem.h"
 #include "client/update/MvResourceManager.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -20,6 +22,13 @@ void ClientApp::BuildStartScene() {
     auto* boot = engine::GameObject::Create("Main");
     boot->AddComponent<Main>();
     engine::GameObject::Create(Facade::MANAGER_OBJECT_NAME);
+}
+
+void ClientApp::Start(engine::Engine& engine, const engine::Settings& settings) {
+    engine.GetServices().GetOrAdd<ClientContext>().Get<SubsystemList>().all = Subsystems::All();
+    for (const Subsystem& subsystem : Subsystems::All())
+        if (subsystem.start) subsystem.start(engine, settings);
+    BuildStartScene();
 }
 
 int ClientApp::Run(const engine::Settings& settings) {
@@ -39,10 +48,7 @@ int ClientApp::Run(const engine::Settings& settings) {
         // context among them. Both go when the engine does, so the next run starts from nothing.
         engine::Engine engine(settings, std::move(options));
         try {
-            engine.GetServices().Add<ClientContext>();
-            MvResourceManager::downloadHost = settings.downloadHost;
-            MvResourceManager::skipUpdate = settings.skipUpdate;
-            BuildStartScene();
+            Start(engine, settings);
             engine.Run();
             if (!settings.dumpScene.empty()) engine.DumpScenes(settings.dumpScene);
         } catch (const std::exception& e) {

@@ -6,10 +6,9 @@
 #include <limits>
 #include <random>
 
-#include "client/boot/Facade.h"
-#include "client/boot/LuaManager.h"
-#include "client/boot/Main.h"
+#include "client/bridge/LuaManager.h"
 #include "client/context/ClientContext.h"
+#include "client/context/Facade.h"
 #include "core/formats/Md5Text.h"
 #include "core/text/Encoding.h"
 #include "engine/Application.h"
@@ -227,7 +226,8 @@ LuaManager* Util::ScriptManager() {
 }
 
 void Util::Restart() {
-    Main::Restart();
+    // The boot answers it: the boot state machine starts over.
+    Facade::Instance().SendMessageCommand("Restart");
 }
 
 std::string Util::LuaPath() {

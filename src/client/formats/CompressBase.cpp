@@ -1,25 +1,12 @@
 #include "client/formats/CompressBase.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
-#include "client/context/ClientContext.h"
 #include "core/formats/FormatError.h"
-#include "engine/Engine.h"
-#include "engine/Paths.h"
 
 namespace rf {
 namespace {
-
-// The run's choice of folder, kept in the client's context.
-struct SavePathSlot {
-    std::string path;
-};
-
-std::string& DefaultSavePathSetting() {
-    return ClientContext::Current().Get<SavePathSlot>().path;
-}
 
 // Leaves the reader ready for the next archive however the extraction ends: done, failed, or dropped
 // by its scheduler half-way.
@@ -42,21 +29,6 @@ CompressBase::CompressBase()
       mHeadInfoBuffer(static_cast<std::size_t>(HEAD_INFO_BUFFER_SIZE)) {}
 
 CompressBase::~CompressBase() = default;
-
-void CompressBase::SetDefaultSavePath(std::string folder) {
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    DefaultSavePathSetting() = std::move(folder);
-}
-
-std::string CompressBase::DefaultSavePath() {
-    if (engine::Engine::Current()) {
-        if (!DefaultSavePathSetting().empty()) return DefaultSavePathSetting();
-        if (!engine::Paths::persistentDataPath().empty()) return engine::Paths::persistentDataPath();
-    }
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/runeframe";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/share/runeframe";
-}
 
 std::uint8_t* CompressBase::Buffer() {
     if (mBuffer.size() != static_cast<std::size_t>(BUFFER_SIZE)) mBuffer.resize(BUFFER_SIZE);

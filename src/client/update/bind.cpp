@@ -1,6 +1,8 @@
 // The resource manager's storage layout as the scripts see it.
-#include "client/boot/Bindings.h"
+#include "client/update/bind.h"
+
 #include "client/update/MvResourceManager.h"
+#include "engine/Settings.h"
 #include "script/Class.h"
 #include "script/State.h"
 
@@ -25,6 +27,11 @@ void RegisterUpdateBindings(script::State& state) {
         .Function<&MvResourceManager::GetResourceLocalPath>("GetResourceLocalPath")
         .Function<&MvResourceManager::GetResourcePackedLocalPath>("GetResourcePackedLocalPath")
         .Function<&MvResourceManager::GetStreamingAssetsPath>("GetStreamingAssetsPath");
+}
+
+void StartUpdate(engine::Engine&, const engine::Settings& settings) {
+    MvResourceManager::downloadHost = settings.downloadHost;
+    MvResourceManager::skipUpdate = settings.skipUpdate;
 }
 
 }  // namespace rf

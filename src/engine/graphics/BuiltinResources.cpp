@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/formats/ResourceNames.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
-#include "engine/Engine.h"
 #include "engine/assets/ImageCodec.h"
 
 namespace rf::engine {
@@ -51,7 +51,8 @@ std::shared_ptr<Texture> BuiltinResources::LoadTexture(std::string_view key) {
     auto texture = std::make_shared<Texture>(0, 0, ETextureFormat::RGBA32);
     try {
         DecodedImage image = ImageCodec::Decode(bytes);
-        texture->Reinitialize(static_cast<int>(image.width), static_cast<int>(image.height), ETextureFormat::RGBA32);
+        texture->Reinitialize(static_cast<int>(image.width), static_cast<int>(image.height),
+                              ETextureFormat::RGBA32);
         texture->LoadRawTextureData(image.rgba);
     } catch (const std::exception& e) {
         Log::Error("Built-in resource " + std::string(key) + " is not a readable picture: " + e.what());

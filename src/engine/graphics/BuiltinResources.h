@@ -1,8 +1,8 @@
 #pragma once
 // Pictures shipped with the application under its Resources folder, found by key: a path below the
 // folder with its extension ("UI/logo.png", PNG or JPEG; a key without one tries ".png"). Loaded once
-// per run (this is one of the engine's services) and shared. A key that would leave the folder, a missing file or a picture that does not decode is
-// logged and gives null.
+// per run (this is one of the engine's services) and shared. A key that would leave the folder, a missing
+// file or a picture that does not decode is logged and gives null.
 #include <map>
 #include <memory>
 #include <string>

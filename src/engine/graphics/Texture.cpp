@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/assets/PixelStore.h"
+#include "engine/assets/TextureAsset.h"
 
 namespace rf::engine {
 namespace {
@@ -26,6 +27,40 @@ std::size_t BytesPerPixel(ETextureFormat format) {
 }
 
 }  // namespace
+
+std::shared_ptr<Texture> Texture::FromAsset(const TextureAsset& asset) {
+    ETextureFormat format;
+    switch (asset.format()) {
+        case core::EPixelStore::RGB24:
+            format = ETextureFormat::RGB24;
+            break;
+        case core::EPixelStore::RGBA32:
+            format = ETextureFormat::RGBA32;
+            break;
+        case core::EPixelStore::RGB565:
+            format = ETextureFormat::RGB565;
+            break;
+        case core::EPixelStore::RGBA4444:
+            format = ETextureFormat::RGBA4444;
+            break;
+        case core::EPixelStore::Alpha8:
+            format = ETextureFormat::Alpha8;
+            break;
+        case core::EPixelStore::ETC_RGB4:
+            format = ETextureFormat::ETC_RGB4;
+            break;
+        case core::EPixelStore::ETC2_RGBA8:
+            format = ETextureFormat::ETC2_RGBA8;
+            break;
+        default:
+            return nullptr;
+    }
+    auto texture =
+        std::make_shared<Texture>(static_cast<int>(asset.width()), static_cast<int>(asset.height()), format);
+    if (!texture->LoadRawTextureData(asset.pixels())) return nullptr;
+    texture->SetName(asset.name());
+    return texture;
+}
 
 Texture::Texture(int width, int height, ETextureFormat format) {
     Reinitialize(width, height, format);
@@ -108,7 +143,8 @@ bool Texture::GetPixel(int x, int y, std::uint8_t rgba[4]) const {
     auto store = StoreOf(format_);
     if (!store) return false;
     std::size_t bpp = BytesPerPixel(format_);
-    std::size_t index = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+    std::size_t index =
+        static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
     auto one = core::PixelStore::ToRgba32(*store, std::span(pixels_).subspan(index * bpp, bpp), 1, 1);
     if (!one) return false;
     std::memcpy(rgba, one->data(), 4);

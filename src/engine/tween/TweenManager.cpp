@@ -127,7 +127,7 @@ Vector3Tween* TweenManager::Move(TweenAccessor<Vector3> target, Vector3 end, flo
     auto* t = Acquire<Vector3Tween>();
     t->SetOwner(target.owner);
     t->target_ = std::move(target);
-    t->end_ = end;
+    t->to_ = end;
     t->SetTimelineDuration(Seconds(duration));
     return t;
 }

@@ -20,7 +20,6 @@
 
 #include "engine/Math.h"
 #include "engine/Object.h"
-#include "engine/tween/FloatTween.h"
 #include "engine/tween/JumpTween.h"
 #include "engine/tween/LookAtTween.h"
 #include "engine/tween/RotateTween.h"
@@ -28,7 +27,7 @@
 #include "engine/tween/ShakeTween.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenAccessor.h"
-#include "engine/tween/Vector3Tween.h"
+#include "engine/tween/ValueTween.h"
 
 namespace rf::engine {
 

@@ -7,12 +7,12 @@
 #include <fstream>
 
 #include "client/boot/ClientApp.h"
-#include "client/boot/Facade.h"
 #include "client/boot/GameManager.h"
 #include "client/boot/Main.h"
 #include "client/boot/ObjectPoolManager.h"
 #include "client/bridge/Routines.h"
 #include "client/context/ClientContext.h"
+#include "client/context/Facade.h"
 #include "client/formats/CompressManager.h"
 #include "client/update/MvResourceManager.h"
 #include "engine/Application.h"
@@ -45,15 +45,15 @@ engine::Settings RunSettings(const Folder& data) {
     settings.clock = engine::EClockMode::Fixed;
     settings.dataPath = data.root;
     settings.appPath = RF_SOURCE_DIR "/app";
+    settings.skipUpdate = true;
     return settings;
 }
 
 // What ClientApp::Run does before its loop.
 std::unique_ptr<engine::Engine> StartClient(const Folder& data) {
-    auto engine = std::make_unique<engine::Engine>(RunSettings(data));
-    engine->GetServices().Add<ClientContext>();
-    MvResourceManager::skipUpdate = true;
-    ClientApp::BuildStartScene();
+    auto settings = RunSettings(data);
+    auto engine = std::make_unique<engine::Engine>(settings);
+    ClientApp::Start(*engine, settings);
     return engine;
 }
 
@@ -117,6 +117,7 @@ function Game.Start() Util.Log("second Game.Start") end
     EXPECT_EQ(Facade::Instance().GetManager("ObjectPoolManager"), nullptr);
     EXPECT_EQ(MvResourceManager::state, MvResourceManager::EState::Normal);
     EXPECT_FALSE(MvResourceManager::skipUpdate);
+    EXPECT_FALSE(Facade::Instance().HasCommand("StartUp"));
     EXPECT_FALSE(MvResourceManager::initialized);
     EXPECT_EQ(MvResourceManager::resourceVersion(), "");
     EXPECT_EQ(MvResourceManager::instance, nullptr);
@@ -130,8 +131,7 @@ function Game.Start() Util.Log("second Game.Start") end
     EXPECT_TRUE(engine::GameObject::Find("hit") == nullptr);
 
     // And it boots as a fresh client would, its own scripts and log only.
-    MvResourceManager::skipUpdate = true;
-    ClientApp::BuildStartScene();
+    ClientApp::Start(*engine, RunSettings(second));
     for (int i = 0; i < 6; ++i) engine->Step();
     EXPECT_EQ(Main::state, Main::EState::Complete);
     EXPECT_TRUE(secondLog->Contains("second Game.Start"));

@@ -6,12 +6,12 @@
 #include <stdexcept>
 #include <thread>
 
-#include "support/Bytes.h"
 #include "core/formats/ChunkStreamReader.h"
 #include "core/formats/ChunkStreamWriter.h"
 #include "core/formats/FormatError.h"
 #include "core/formats/ParallelChunkWriter.h"
 #include "core/formats/VarInt.h"
+#include "support/Bytes.h"
 
 namespace rf::core {
 namespace {
@@ -247,7 +247,7 @@ TEST(ChunkStreamReader, ChunkOverTheCapWhoseBytesAreThereIsRefusedForItsSize) {
 
 // Views hand out the same bytes as reads, each at most the size asked for, across every input mode.
 TEST(ChunkStreamReader, ViewsDeliverTheSameBytesAsReads) {
-    Bytes raw = Cat(test::TextBytes(2 * MIB + 300), test::RandomBytes(MIB + 17));
+    Bytes raw = Cat(test::Words(2 * MIB + 300), test::Noise(MIB + 17));
     Bytes stream = Compress(raw);
     for (std::size_t step : {std::size_t{1000000}, std::size_t{4096}, 2 * MIB}) {
         ChunkStreamReader memory{std::span<const std::uint8_t>(stream)};
@@ -290,7 +290,7 @@ TEST(ChunkStreamReader, ViewsDeliverTheSameBytesAsReads) {
 }
 
 TEST(ChunkStreamReader, ClaimedSizeAddsTheChunkLengthsAndChecksTheFraming) {
-    Bytes raw = Cat(test::TextBytes(MIB + 5), test::RandomBytes(1000));
+    Bytes raw = Cat(test::Words(MIB + 5), test::Noise(1000));
     Bytes stream = Compress(raw);
     EXPECT_EQ(ChunkStreamReader::ClaimedSize(stream), raw.size());
     EXPECT_EQ(ChunkStreamReader::ClaimedSize({}), 0u);
@@ -354,7 +354,7 @@ TEST(ChunkStreamReader, HugeClaimFromASourceReadsOnlyWhatTheSourceHas) {
 // Whatever the thread count, the block size and the pieces the bytes come in, the stream is the one
 // the one-thread writer makes, and the sink sees it only from the calling thread.
 TEST(ParallelChunkWriter, WritesTheSameBytesAsTheOneThreadWriter) {
-    Bytes raw = Cat(Cat(test::TextBytes(3 * MIB + 11), test::RandomBytes(MIB)), Bytes(2 * MIB, 0));
+    Bytes raw = Cat(Cat(test::Words(3 * MIB + 11), test::Noise(MIB)), Bytes(2 * MIB, 0));
     struct Case {
         std::size_t size, block, piece;
     };
@@ -398,7 +398,7 @@ TEST(ParallelChunkWriter, WritesTheSameBytesAsTheOneThreadWriter) {
 }
 
 TEST(ParallelChunkWriter, KeepsWritingAfterAFlushAndStopsCleanlyUnflushed) {
-    Bytes raw = test::TextBytes(5 * MIB);
+    Bytes raw = test::Words(5 * MIB);
     Bytes one = Compress(Bytes(raw.begin(), raw.begin() + 3 * MIB + 5));
     Bytes two = Compress(Bytes(raw.begin() + 3 * MIB + 5, raw.end()));
     Bytes many;

@@ -6,12 +6,14 @@
 #include <array>
 #include <fstream>
 
-#include "support/EngineFixture.h"
 #include "engine/Paths.h"
-#include "engine/graphics/BuiltinResources.h"
 #include "engine/assets/ImageCodec.h"
+#include "engine/assets/SpriteAsset.h"
+#include "engine/assets/TextureAsset.h"
+#include "engine/graphics/BuiltinResources.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/Texture.h"
+#include "support/EngineFixture.h"
 
 namespace rf::engine::testing {
 namespace {
@@ -75,6 +77,23 @@ TEST(TextureTest, SpritesClipToTheirTextureAndGiveTextureCoordinates) {
     EXPECT_EQ(s.uvRect(), (Rect{0.8f, 0.2f, 0.2f, 0.4f}));
     EXPECT_TRUE(s.HasBorder());
     EXPECT_EQ(Sprite::FromTexture(tex)->rect(), (Rect{0, 0, 100, 50}));
+}
+
+TEST(TextureTest, BundleAssetsBecomeTexturesAndSpritesTheUICanShow) {
+    auto asset = std::make_shared<TextureAsset>("UI/Atlas/icons.texture", 2, 2, core::EPixelStore::RGB565,
+                                                std::vector<std::uint8_t>(8, 0xFF));
+    SpriteAsset spriteAsset("UI/Atlas/icons/ok.sprite", asset, Rect{0, 0, 2, 1}, Vector2{0.5f, 0},
+                            SpriteBorder{1, 0, 0, 0});
+    auto sprite = Sprite::FromAsset(spriteAsset);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->texture()->format(), ETextureFormat::RGB565);
+    EXPECT_EQ(sprite->texture()->pixels(), asset->pixels());
+    EXPECT_EQ(sprite->rect(), (Rect{0, 0, 2, 1}));
+    EXPECT_EQ(sprite->pivot(), (Vector2{0.5f, 0}));
+    EXPECT_EQ(sprite->border().left, 1);
+    // Encoded stores never reach here undecoded; a mismatched payload is refused.
+    TextureAsset bad("x.texture", 4, 4, core::EPixelStore::RGBA32, std::vector<std::uint8_t>(3));
+    EXPECT_EQ(Texture::FromAsset(bad), nullptr);
 }
 
 class BuiltinResourcesTest : public EngineTest {

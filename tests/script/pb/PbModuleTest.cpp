@@ -4,9 +4,9 @@
 #include <iterator>
 #include <string>
 
-#include "../ScriptFixture.h"
 #include "script/ByteArray.h"
 #include "script/Stack.h"
+#include "support/ScriptFixture.h"
 
 namespace rf::script::test {
 namespace {

@@ -27,8 +27,8 @@ class Facade {
   public:
     static constexpr const char* MANAGER_OBJECT_NAME = "GameManager";
 
-    // The run's facade, kept in the client's context; created on first use, which registers the
-    // "StartUp" command.
+    // The run's facade, kept in the client's context and created on first use; the boot registers
+    // its "StartUp" and "Restart" commands when the client starts.
     static Facade& Instance();
 
     Facade();

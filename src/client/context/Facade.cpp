@@ -1,13 +1,10 @@
-#include "client/boot/Facade.h"
+#include "client/context/Facade.h"
 
-#include "client/boot/StartUpCommand.h"
 #include "client/context/ClientContext.h"
 
 namespace rf {
 
-Facade::Facade() {
-    RegisterCommand("StartUp", [] { return std::make_unique<StartUpCommand>(); });
-}
+Facade::Facade() = default;
 
 Facade& Facade::Instance() {
     return ClientContext::Current().Get<Facade>();
