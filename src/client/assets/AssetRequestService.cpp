@@ -38,7 +38,8 @@ AssetRequestService& AssetRequestService::Current() {
 }
 
 void AssetRequestService::Load(const std::string& assetName, const std::string& lockName,
-                               MvResourceLoadCallback callback, std::vector<std::any> args) {
+                               MvResourceLoadCallback callback, std::vector<std::any> args,
+                               std::function<void()> dropped) {
     if (assetName.empty()) return;
     auto& entry = assetRequests_[assetName];
     if (!entry) {
@@ -46,7 +47,7 @@ void AssetRequestService::Load(const std::string& assetName, const std::string& 
         entry->assetName = assetName;
         entry->lockName = lockName;
     }
-    entry->handlers.push_back({std::move(callback), std::move(args)});
+    entry->handlers.push_back({std::move(callback), std::move(args), std::move(dropped)});
 }
 
 void AssetRequestService::LoadForScript(const std::string& assetName, const std::string& lockName,
@@ -222,6 +223,7 @@ void AssetRequestService::Update() {
                         Deliver(name, *request);
                     } else {
                         engine::Log::Error("Load " + Quoted(name) + " Fail !! Asset Not Found In Bundle.");
+                        Deliver(name, *request);
                     }
                     break;
                 }
@@ -245,7 +247,11 @@ void AssetRequestService::Update() {
 }
 
 void AssetRequestService::Deliver(const std::string& name, AssetRequestInfo& request) {
-    if (!request.resource || request.handlers.empty()) return;
+    if (!request.resource) {
+        for (const auto& h : request.handlers)
+            if (h.dropped) h.dropped();
+        return;
+    }
     for (const auto& h : request.handlers) {
         if (!h.handler) continue;
         try {

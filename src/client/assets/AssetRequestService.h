@@ -54,7 +54,7 @@ class AssetRequestService {
     // Queues a request; an empty name does nothing. A second request for a pending asset only adds
     // its callback: its lock name is ignored.
     void Load(const std::string& assetName, const std::string& lockName, MvResourceLoadCallback callback,
-              std::vector<std::any> args = {});
+              std::vector<std::any> args = {}, std::function<void()> dropped = nullptr);
     // The script forms: the function gets (asset name, asset, args); LoadData's gets a binary reader
     // over the data asset's bytes, closed when it returns; LoadAudio's the audio clip (lock "").
     void LoadForScript(const std::string& assetName, const std::string& lockName,

@@ -2,6 +2,7 @@
 #include "client/assets/bind.h"
 #include "client/assets/AssetRequestService.h"
 #include "client/assets/LocalFiles.h"
+#include "client/assets/MvAtlasManager.h"
 #include "script/Class.h"
 #include "script/State.h"
 #include "script/VarArgs.h"
@@ -42,6 +43,10 @@ void RegisterAssetsBindings(script::State& state) {
         .Function<&LocalFiles::WriteByte>("WriteByte")
         .Function<&LocalFiles::WriteByteAtPackedLocal>("WriteByteAtPackedLocal")
         .Function<&LocalFiles::RemoveFile>("RemoveFile");
+    script::Class<>(state, "MvAtlasManager")
+        .Function<&MvAtlasManager::Initialize>("Initialize")
+        .Function<&MvAtlasManager::Get>("Get")
+        .StaticProperty("initialized", []() -> bool { return MvAtlasManager::initialized; });
 }
 
 }  // namespace rf
