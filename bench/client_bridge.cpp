@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
-#include "client/boot/Bindings.h"
+#include "client/boot/Subsystems.h"
 #include "client/bridge/Util.h"
 #include "script/State.h"
 
@@ -22,7 +22,8 @@ int RawInt(lua_State* L) {
 
 int main() {
     rf::script::State state;
-    rf::Bindings::RegisterAll(state);
+    for (const rf::Subsystem& subsystem : rf::Subsystems::All())
+        if (subsystem.bindFace) subsystem.bindFace(state);
     lua_register(state.Raw(), "RawInt", &RawInt);
     state.DoString(R"(
 function BenchUtil(n) local f = Util.Int local s = 0 for i = 1, n do s = s + f(i + 0.25) end return s end

@@ -1,5 +1,7 @@
 #include "engine/Application.h"
 
+#include "engine/Engine.h"
+#include "engine/Services.h"
 #include "engine/Time.h"
 
 namespace rf::engine {
@@ -13,8 +15,7 @@ struct ApplicationState {
 };
 
 ApplicationState& State() {
-    static ApplicationState state;
-    return state;
+    return Engine::RunServices().Get<ApplicationState>();
 }
 
 }  // namespace
@@ -50,9 +51,8 @@ void Application::SetPauseState(bool paused) {
     State().paused = paused;
 }
 
-void Application::Reset(bool offline) {
-    State() = ApplicationState{};
-    State().reachability =
+void Application::Install(Services& services, bool offline) {
+    services.Add<ApplicationState>().reachability =
         offline ? ENetworkReachability::NotReachable : ENetworkReachability::ReachableViaLocalAreaNetwork;
 }
 

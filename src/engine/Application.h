@@ -4,6 +4,8 @@
 
 namespace rf::engine {
 
+class Services;
+
 enum class ERuntimePlatform : unsigned char { LinuxPlayer, Android, IPhonePlayer, WindowsPlayer, OSXPlayer };
 
 enum class ENetworkReachability : unsigned char {
@@ -34,7 +36,7 @@ class Application {
 
   private:
     friend class Engine;
-    static void Reset(bool offline);
+    static void Install(Services& services, bool offline);
     static void SetFocusState(bool focused);
     static void SetPauseState(bool paused);
 };

@@ -3,7 +3,10 @@
 #include <exception>
 #include <string>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
+#include "script/BinaryReader.h"
 #include "script/ByteArray.h"
 #include "script/Class.h"
 
@@ -25,8 +28,19 @@ int HostLog(lua_State* L) {
     return 0;
 }
 
+// The running frame's game time, unscaled time and frame; nothing outside a running engine.
+int HostNow(lua_State* L) {
+    if (!engine::Engine::Current()) return 0;
+    lua_pushnumber(L, engine::Time::time());
+    lua_pushnumber(L, engine::Time::unscaledTime());
+    lua_pushnumber(L, static_cast<lua_Number>(engine::Time::frameCount()));
+    return 3;
+}
+
 void PushHelpers(lua_State* L) {
-    lua_createtable(L, 0, 3);
+    lua_createtable(L, 0, 4);
+    lua_pushcfunction(L, &HostNow);
+    lua_setfield(L, -2, "Now");
     const std::pair<const char*, engine::ELogLevel> logs[] = {{"LogInfo", engine::ELogLevel::Info},
                                                               {"LogWarning", engine::ELogLevel::Warning},
                                                               {"LogError", engine::ELogLevel::Error}};
@@ -46,6 +60,20 @@ State::State() : core_(std::make_shared<StateCore>()) {
         .Method<&ByteArray::ToString>("ToString")
         .Indexer<&ByteArray::At, &ByteArray::SetAt>()
         .Function<&ByteArray::FromString>("New");
+    Class<BinaryReader>(*this, "BinaryReader")
+        .Method<&BinaryReader::ReadByte>("ReadByte")
+        .Method<&BinaryReader::ReadBoolean>("ReadBoolean")
+        .Method<&BinaryReader::ReadInt16>("ReadInt16")
+        .Method<&BinaryReader::ReadUInt16>("ReadUInt16")
+        .Method<&BinaryReader::ReadInt32>("ReadInt32")
+        .Method<&BinaryReader::ReadUInt32>("ReadUInt32")
+        .Method<&BinaryReader::ReadInt64>("ReadInt64")
+        .Method<&BinaryReader::ReadSingle>("ReadSingle")
+        .Method<&BinaryReader::ReadDouble>("ReadDouble")
+        .Method<&BinaryReader::ReadString>("ReadString")
+        .Method<&BinaryReader::ReadBytes>("ReadBytes")
+        .Property<&BinaryReader::Position>("Position")
+        .Property<&BinaryReader::Length>("Length");
 }
 
 State::~State() {

@@ -27,7 +27,7 @@ TEST_F(GameObjectTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesChildren) {
         GameObject::Destroy(parent);
         EXPECT_TRUE(child->IsPendingDestroy());
     };
-    engine->AddRenderHook([&] { aliveDuringLateUpdate = static_cast<bool>(childRef); });
+    engine->AddHook(EFramePhase::Render, [&] { aliveDuringLateUpdate = static_cast<bool>(childRef); });
     engine->Step();
     EXPECT_TRUE(aliveDuringLateUpdate);
     EXPECT_TRUE(parentRef.IsGone());

@@ -248,8 +248,7 @@ TEST_F(StateTest, NativeLibrariesAreOpen) {
         assert(bad == nil and type(err) == 'string')
         assert(package.loaded['cjson.safe'] == safe)
     )");
-    std::string err = ErrorOf("require 'pb'");
-    EXPECT_NE(err.find("module 'pb' is not available"), std::string::npos) << err;
+    Run("local pb = require 'pb'; assert(type(pb.load) == 'function' and type(pb.decode) == 'function')");
     EXPECT_EQ(Eval<int>("1 + 1"), 2);  // nothing else was disturbed
 }
 

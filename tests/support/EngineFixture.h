@@ -35,8 +35,9 @@ class EngineTest : public ::testing::Test {
     // The clock has to be in place before the engine starts its time line.
     void MakeEngineWithClock(const Settings& settings, std::function<double()> clock) {
         engine.reset();
-        Time::SetRealClock(std::move(clock));
-        engine = std::make_unique<Engine>(settings);
+        Engine::Options options;
+        options.realClock = std::move(clock);
+        engine = std::make_unique<Engine>(settings, std::move(options));
     }
     void Steps(int n) {
         for (int i = 0; i < n; ++i) engine->Step();

@@ -2,18 +2,17 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
-#include "client/boot/Facade.h"
-#include "client/boot/GameManager.h"
 #include "client/boot/Main.h"
-#include "client/bridge/Routines.h"
-#include "client/formats/CompressBase.h"
+#include "client/boot/Subsystems.h"
+#include "client/context/ClientContext.h"
+#include "client/context/Facade.h"
+#include "client/context/Subsystem.h"
 #include "client/update/MvResourceManager.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/Paths.h"
-#include "engine/tween/TweenManager.h"
 
 namespace rf {
 
@@ -25,21 +24,19 @@ void ClientApp::BuildStartScene() {
     engine::GameObject::Create(Facade::MANAGER_OBJECT_NAME);
 }
 
-void ClientApp::ResetStatics() {
-    Facade::Reset();
-    Main::state = Main::EState::None;
-    MvResourceManager::ResetState();
-    GameManager::initialize = false;
-    Routines::instance = nullptr;
-    engine::TweenManager::Instance().Reset();
+void ClientApp::Start(engine::Engine& engine, const engine::Settings& settings) {
+    engine.GetServices().GetOrAdd<ClientContext>().Get<SubsystemList>().all = Subsystems::All();
+    for (const Subsystem& subsystem : Subsystems::All())
+        if (subsystem.start) subsystem.start(engine, settings);
+    BuildStartScene();
 }
 
 int ClientApp::Run(const engine::Settings& settings) {
-    engine::Log::SetLevel(settings.logLevel);
-    engine::Log::AddSink(std::make_shared<engine::TerminalLogSink>());
+    engine::Engine::Options options;
+    options.logSinks.push_back(std::make_shared<engine::TerminalLogSink>());
     if (!settings.logFile.empty()) {
         try {
-            engine::Log::AddSink(std::make_shared<engine::FileLogSink>(settings.logFile));
+            options.logSinks.push_back(std::make_shared<engine::FileLogSink>(settings.logFile));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "runeframe: %s\n", e.what());
             return 2;
@@ -47,23 +44,21 @@ int ClientApp::Run(const engine::Settings& settings) {
     }
     int status = 0;
     try {
-        MvResourceManager::downloadHost = settings.downloadHost;
-        MvResourceManager::skipUpdate = settings.skipUpdate;
-        engine::Engine engine(settings);
-        CompressBase::SetDefaultSavePath(engine::Paths::persistentDataPath());
-        engine.AddSystem(
-            [](float dt, float unscaledDt) { engine::TweenManager::Instance().Update(dt, unscaledDt); });
-        BuildStartScene();
-        engine.Run();
-        if (!settings.dumpScene.empty()) engine.DumpScenes(settings.dumpScene);
-        engine::TweenManager::Instance().Reset();
+        // Everything of this run lives in its engine: the engine's services, then the client's
+        // context among them. Both go when the engine does, so the next run starts from nothing.
+        engine::Engine engine(settings, std::move(options));
+        try {
+            Start(engine, settings);
+            engine.Run();
+            if (!settings.dumpScene.empty()) engine.DumpScenes(settings.dumpScene);
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("runeframe: ") + e.what());
+            status = 1;
+        }
     } catch (const std::exception& e) {
-        engine::Log::Error(std::string("runeframe: ") + e.what());
+        std::fprintf(stderr, "runeframe: %s\n", e.what());
         status = 1;
     }
-    ResetStatics();
-    engine::Log::Flush();
-    engine::Log::ClearSinks();
     return status;
 }
 

@@ -3,16 +3,21 @@
 // manager object), the frame loop, and the scene dump when the run ends.
 #include "engine/Settings.h"
 
+namespace rf::engine {
+class Engine;
+}
+
 namespace rf {
 
 class ClientApp {
   public:
     // Returns the process exit status.
     static int Run(const engine::Settings& settings);
+    // Starts the client in a fresh engine: its context with the subsystem list, each subsystem's
+    // start (settings, services, frame hooks) in list order, then the start scene.
+    static void Start(engine::Engine& engine, const engine::Settings& settings);
     // Builds the start scene in the current engine: "MvResourceManager", "Main" and "GameManager".
     static void BuildStartScene();
-    // Forgets every static of the host between runs in one process (tests).
-    static void ResetStatics();
 };
 
 }  // namespace rf

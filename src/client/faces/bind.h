@@ -1,9 +1,7 @@
 #pragma once
 // The engine's classes as the scripts see them. The engine knows no Lua, so its faces live here, one
 // file per engine area.
-namespace rf::script {
-class State;
-}
+#include "client/context/Subsystem.h"
 
 namespace rf::faces {
 
@@ -18,3 +16,7 @@ inline void RegisterAll(script::State& state) {
 }
 
 }  // namespace rf::faces
+
+namespace rf {
+inline constexpr Subsystem FACES_SUBSYSTEM{"faces", &faces::RegisterAll};
+}  // namespace rf

@@ -4,19 +4,16 @@
 #include <nlohmann/json.hpp>
 
 #include "client/bridge/Util.h"
+#include "client/context/ClientContext.h"
 #include "client/update/CacheStamp.h"
 #include "core/text/Encoding.h"
 #include "engine/Paths.h"
 
 namespace rf {
 
-MvResourceManager* MvResourceManager::instance = nullptr;
-MvResourceManager::EState MvResourceManager::state = MvResourceManager::EState::Normal;
-bool MvResourceManager::initialized = false;
-bool MvResourceManager::luaInitialized = false;
-std::string MvResourceManager::resourceVersion;
-std::string MvResourceManager::downloadHost;
-bool MvResourceManager::skipUpdate = false;
+MvResourceManager::RunState& MvResourceManager::Run() {
+    return ClientContext::Current().Get<RunState>();
+}
 
 std::string PathCombine(const std::string& folder, const std::string& name) {
     if (name.empty()) return folder;
@@ -33,7 +30,7 @@ std::string Stamped(std::string url) {
 }  // namespace
 
 std::string MvResourceManager::HTTP_PATH() {
-    return "https://" + downloadHost + "/kvr/";
+    return "https://" + downloadHost() + "/kvr/";
 }
 std::string MvResourceManager::ASSETBUNDLES_PATH() {
     return engine::Paths::persistentDataPath();
@@ -107,13 +104,6 @@ void MvResourceManager::UpdateLuaScripts() {
     Util::LogError("MvResourceManager: no script update in this build; run with --skip-update");
 }
 
-void MvResourceManager::ResetState() {
-    state = EState::Normal;
-    initialized = false;
-    luaInitialized = false;
-    resourceVersion.clear();
-}
-
 void MvResourceManager::Awake() {
     instance = this;
 }
@@ -123,10 +113,10 @@ void MvResourceManager::OnDestroy() {
 }
 
 void MvResourceManager::DumpState(nlohmann::json& out) const {
-    out["state"] = static_cast<int>(state);
-    out["initialized"] = initialized;
-    out["luaInitialized"] = luaInitialized;
-    out["resourceVersion"] = resourceVersion;
+    out["state"] = static_cast<int>(state());
+    out["initialized"] = initialized();
+    out["luaInitialized"] = luaInitialized();
+    out["resourceVersion"] = resourceVersion();
 }
 
 }  // namespace rf

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "client/context/ContextField.h"
 #include "core/text/EnumNames.h"
 #include "engine/Behaviour.h"
 
@@ -33,20 +34,39 @@ class MvResourceManager : public engine::Behaviour {
     static constexpr const char* RESOURCES_PATH_FILENAME = "ResourcePath_ANDROID.dat";
     static constexpr const char* APP_DOWNLOAD_PATH_FILENAME = "APP_DownloadPath.dat";
 
-    static MvResourceManager* instance;
-    static EState state;
-    static bool initialized;
-    static bool luaInitialized;
-    static std::string resourceVersion;
+    // The run's update state and settings, kept in the client's context.
+    struct RunState {
+        MvResourceManager* instance = nullptr;
+        EState state = EState::Normal;
+        bool initialized = false;
+        bool luaInitialized = false;
+        std::string resourceVersion;
+        std::string downloadHost;
+        bool skipUpdate = false;
+    };
+    static RunState& Run();
+    static MvResourceManager*& InstanceSlot() { return Run().instance; }
+    static EState& StateSlot() { return Run().state; }
+    static bool& InitializedSlot() { return Run().initialized; }
+    static bool& LuaInitializedSlot() { return Run().luaInitialized; }
+    static std::string& ResourceVersionSlot() { return Run().resourceVersion; }
+    static std::string& DownloadHostSlot() { return Run().downloadHost; }
+    static bool& SkipUpdateSlot() { return Run().skipUpdate; }
+
+    static constexpr ContextField<MvResourceManager*, &InstanceSlot> instance{};
+    static constexpr ContextField<EState, &StateSlot> state{};
+    static constexpr ContextField<bool, &InitializedSlot> initialized{};
+    static constexpr ContextField<bool, &LuaInitializedSlot> luaInitialized{};
+    static constexpr ContextField<std::string, &ResourceVersionSlot> resourceVersion{};
 
     // The download server's host (HOST[:PORT]), a setting; "" until configured.
-    static std::string downloadHost;
+    static constexpr ContextField<std::string, &DownloadHostSlot> downloadHost{};
     // Boots with the update stubbed: Initialize and UpdateLuaScripts set their flags at once and the
     // scripts already in the persistent data folder are used.
-    static bool skipUpdate;
+    static constexpr ContextField<bool, &SkipUpdateSlot> skipUpdate{};
 
     static std::string HTTP_PATH();
-    static std::string resourcePath() { return resourceVersion + "/"; }
+    static std::string resourcePath() { return resourceVersion() + "/"; }
     static std::string ASSETBUNDLES_PATH();
 
     // Server addresses; each ends with "?" and the cache-busting stamp.
@@ -72,9 +92,6 @@ class MvResourceManager : public engine::Behaviour {
     // The two update entry points the boot sequence calls.
     static void Initialize();
     static void UpdateLuaScripts();
-
-    // Forgets the run's state (tests and a restart of the process's update).
-    static void ResetState();
 
     const char* KindName() const override { return "MvResourceManager"; }
     void Awake() override;

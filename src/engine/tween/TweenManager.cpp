@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 
 namespace rf::engine {
@@ -30,8 +31,7 @@ TweenManager::~TweenManager() {
 }
 
 TweenManager& TweenManager::Instance() {
-    static TweenManager instance;
-    return instance;
+    return Engine::RunServices().Get<TweenManager>();
 }
 
 void TweenManager::Init(bool recycle, bool safeMode) {

@@ -40,7 +40,7 @@ class TweenManager {
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
-    // The one the client uses.
+    // The running engine's, which the engine updates after the components every frame.
     static TweenManager& Instance();
 
     // Recycling off and safe mode on until this is called.

@@ -2,7 +2,7 @@
 // framework managers.
 #include <gtest/gtest.h>
 
-#include "client/boot/Bindings.h"
+#include "client/boot/bind.h"
 #include "client/boot/GameManager.h"
 #include "client/boot/Main.h"
 #include "client/boot/ObjectPoolManager.h"

@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "client/boot/ClientApp.h"
-#include "client/boot/Facade.h"
 #include "client/boot/GameManager.h"
-#include "client/boot/LuaManager.h"
 #include "client/boot/Main.h"
+#include "client/bridge/LuaManager.h"
+#include "client/context/Facade.h"
 #include "client/update/MvResourceManager.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -33,7 +33,6 @@ class BootTest : public ::testing::Test {
     }
     void TearDown() override {
         engine_.reset();
-        ClientApp::ResetStatics();
         engine::Log::RemoveSink(log_);
         std::filesystem::remove_all(dir_);
     }
@@ -46,9 +45,8 @@ class BootTest : public ::testing::Test {
         settings.dataPath = dir_ / "data";
         settings.appPath = RF_SOURCE_DIR "/app";
         settings.skipUpdate = true;
-        MvResourceManager::skipUpdate = true;
         engine_ = std::make_unique<engine::Engine>(settings);
-        ClientApp::BuildStartScene();
+        ClientApp::Start(*engine_, settings);
     }
     void Steps(int n) {
         for (int i = 0; i < n; ++i) engine_->Step();
@@ -183,6 +181,38 @@ end
     EXPECT_TRUE(Logged(engine::ELogLevel::Error, "boom in update"));
     EXPECT_TRUE(Logged(engine::ELogLevel::Error, "traceback"));
     EXPECT_EQ(FramesOf("Game.Update"), (std::vector<std::uint64_t>{6, 7}));
+}
+
+// The looper ticks after Main, so a wait started from Game.Update or Game.Start runs in a frame the
+// looper has not ticked yet: it still counts from when it started.
+TEST_F(BootTest, ScriptWaitsCountFromTheirStart) {
+    Script("Game", R"(
+Game = {}
+function Game.Start()
+    Util.Log("start@" .. Time.frameCount)
+    coroutine.start(function() coroutine.wait(1) Util.Log("waited") end)
+end
+local first = true
+function Game.Update()
+    if not first then return end
+    first = false
+    Util.Log("update@" .. Time.frameCount)
+    coroutine.start(function() coroutine.step(1) Util.Log("stepped") coroutine.step(2) Util.Log("stepped2") end)
+    FrameTimer.New(function() Util.Log("frame timer") end, 2, 1):Start()
+    Timer.New(function() Util.Log("timer") end, 0.1, 1):Start()
+end
+)");
+    Script("Network", NETWORK);
+    Boot();
+    Steps(40);
+    ASSERT_EQ(FramesOf("start@4"), (std::vector<std::uint64_t>{4}));
+    ASSERT_EQ(FramesOf("update@5"), (std::vector<std::uint64_t>{5}));
+    EXPECT_EQ(FramesOf("stepped"), (std::vector<std::uint64_t>{6}));
+    EXPECT_EQ(FramesOf("stepped2"), (std::vector<std::uint64_t>{8}));
+    EXPECT_EQ(FramesOf("frame timer"), (std::vector<std::uint64_t>{7}));
+    // Frames are 1/30 s apart: 0.1 s after frame 5's time is frame 8's, 1 s after frame 4's is frame 34's.
+    EXPECT_EQ(FramesOf("timer"), (std::vector<std::uint64_t>{8}));
+    EXPECT_EQ(FramesOf("waited"), (std::vector<std::uint64_t>{34}));
 }
 
 TEST_F(BootTest, WithoutTheUpdateTheBootWaitsInResourceInitializing) {

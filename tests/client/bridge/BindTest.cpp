@@ -1,7 +1,7 @@
 // The bridge's face as scripts call it: Util, LuaHelper, TweenPack and the global enumerations.
 #include <gtest/gtest.h>
 
-#include "client/boot/Bindings.h"
+#include "client/bridge/bind.h"
 #include "client/faces/bind.h"
 #include "engine/tween/TweenManager.h"
 #include "support/FaceFixture.h"

@@ -15,7 +15,7 @@ class TweenFace : public test::FaceFixture {
         Bind({&faces::RegisterScene, &faces::RegisterTween});
     }
     void TearDown() override {
-        tweens.Reset();
+        Tweens().Reset();
         FaceFixture::TearDown();
     }
     void Push(const char* name, engine::Tween* tween) {
@@ -23,17 +23,17 @@ class TweenFace : public test::FaceFixture {
         lua_setglobal(state->Raw(), name);
     }
     void Run(float seconds) {
-        for (float t = 0; t < seconds; t += 0.1f) tweens.Update(0.1f, 0.1f);
+        for (float t = 0; t < seconds; t += 0.1f) Tweens().Update(0.1f, 0.1f);
     }
     using FaceFixture::Run;
 
-    engine::TweenManager& tweens = engine::TweenManager::Instance();
+    static engine::TweenManager& Tweens() { return engine::TweenManager::Instance(); }
     float value = 0;
 };
 
 TEST_F(TweenFace, EveryKindCarriesTheTweenMembers) {
-    auto* number = tweens.Value(0.0f, 1.0f, 0.5f);
-    auto* sequence = tweens.NewSequence();
+    auto* number = Tweens().Value(0.0f, 1.0f, 0.5f);
+    auto* sequence = Tweens().NewSequence();
     Push("number", number);
     script::Stack<engine::Sequence*>::Push(state->Raw(), sequence);
     lua_setglobal(state->Raw(), "sequence");
@@ -50,7 +50,7 @@ TEST_F(TweenFace, EveryKindCarriesTheTweenMembers) {
     )");
     Run(1.0f);
     EXPECT_TRUE(Eval<bool>("numberDone == 1 and sequenceDone == true"));
-    auto* paused = tweens.Value(0.0f, 1.0f, 0.3f);
+    auto* paused = Tweens().Value(0.0f, 1.0f, 0.3f);
     Push("paused", paused);
     Run("paused:Pause() assert(not paused:IsPlaying()) paused:Play() assert(paused:IsPlaying()) "
         "paused:Kill()");

@@ -1,7 +1,7 @@
 // The formats' face as scripts call it.
 #include <gtest/gtest.h>
 
-#include "client/boot/Bindings.h"
+#include "client/formats/bind.h"
 #include "support/FaceFixture.h"
 
 namespace rf {

@@ -22,11 +22,7 @@ class ThroughRoutinesTest : public ::testing::Test {
         settings.clock = engine::EClockMode::Fixed;
         engine_ = std::make_unique<engine::Engine>(settings);
     }
-    ~ThroughRoutinesTest() override {
-        engine_.reset();
-        Routines::instance = nullptr;
-        CompressManager::Dispose();
-    }
+    ~ThroughRoutinesTest() override { engine_.reset(); }
     std::unique_ptr<engine::Engine> engine_;
     test::TempFolder dir_;
 };

@@ -1,7 +1,7 @@
 // The resource manager's face as scripts call it: its state, flags and storage layout.
 #include <gtest/gtest.h>
 
-#include "client/boot/Bindings.h"
+#include "client/update/bind.h"
 #include "client/faces/bind.h"
 #include "client/update/MvResourceManager.h"
 #include "support/FaceFixture.h"

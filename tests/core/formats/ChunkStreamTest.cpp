@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <thread>
 
-#include "support/Bytes.h"
 #include "core/formats/ChunkStreamReader.h"
 #include "core/formats/ChunkStreamWriter.h"
 #include "core/formats/FormatError.h"
+#include "core/formats/ParallelChunkWriter.h"
 #include "core/formats/VarInt.h"
+#include "support/Bytes.h"
 
 namespace rf::core {
 namespace {
@@ -346,6 +349,85 @@ TEST(ChunkStreamReader, HugeClaimFromASourceReadsOnlyWhatTheSourceHas) {
         EXPECT_STREQ(e.what(), UNEXPECTED_END_TEXT);
     }
     EXPECT_LE(asked, 4u * MIB);
+}
+
+// Whatever the thread count, the block size and the pieces the bytes come in, the stream is the one
+// the one-thread writer makes, and the sink sees it only from the calling thread.
+TEST(ParallelChunkWriter, WritesTheSameBytesAsTheOneThreadWriter) {
+    Bytes raw = Cat(Cat(test::Words(3 * MIB + 11), test::Noise(MIB)), Bytes(2 * MIB, 0));
+    struct Case {
+        std::size_t size, block, piece;
+    };
+    const std::vector<Case> cases = {
+        {raw.size(), MIB, 1000000},
+        {raw.size(), MIB, raw.size()},
+        {4 * MIB, MIB, MIB},
+        {raw.size(), 4096, 77777},
+        {0, MIB, 1000},
+        {1, MIB, 1},
+        {MIB + 1, MIB, 3 * MIB},
+        {100000, 16, 333},
+    };
+    for (const auto& c : cases) {
+        std::span<const std::uint8_t> input(raw.data(), c.size);
+        Bytes one;
+        ChunkStreamWriter w([&one](const std::uint8_t* d, std::size_t n) { one.insert(one.end(), d, d + n); },
+                            c.block);
+        w.Write(input);
+        w.Flush();
+        for (unsigned threads : {1u, 2u, 5u, 0u}) {
+            Bytes many;
+            const auto caller = std::this_thread::get_id();
+            bool otherThread = false;
+            ParallelChunkWriter p(
+                [&](const std::uint8_t* d, std::size_t n) {
+                    otherThread |= std::this_thread::get_id() != caller;
+                    many.insert(many.end(), d, d + n);
+                },
+                threads, c.block);
+            for (std::size_t at = 0; at < input.size(); at += c.piece)
+                p.Write(input.subspan(at, std::min(c.piece, input.size() - at)));
+            p.Flush();
+            p.Flush();  // a second flush adds nothing
+            EXPECT_EQ(many, one) << "size " << c.size << " block " << c.block << " threads " << threads;
+            EXPECT_EQ(p.BytesIn(), c.size);
+            EXPECT_EQ(p.BytesOut(), one.size());
+            EXPECT_FALSE(otherThread);
+        }
+    }
+}
+
+TEST(ParallelChunkWriter, KeepsWritingAfterAFlushAndStopsCleanlyUnflushed) {
+    Bytes raw = test::Words(5 * MIB);
+    Bytes one = Compress(Bytes(raw.begin(), raw.begin() + 3 * MIB + 5));
+    Bytes two = Compress(Bytes(raw.begin() + 3 * MIB + 5, raw.end()));
+    Bytes many;
+    {
+        ParallelChunkWriter p(
+            [&](const std::uint8_t* d, std::size_t n) { many.insert(many.end(), d, d + n); }, 3);
+        p.Write(std::span<const std::uint8_t>(raw).first(3 * MIB + 5));
+        p.Flush();
+        EXPECT_EQ(many, one);
+        p.Write(std::span<const std::uint8_t>(raw).subspan(3 * MIB + 5));
+        p.Flush();
+    }
+    EXPECT_EQ(many, Cat(one, two));
+    // Dropped before its flush: the workers stop and nothing more reaches the sink.
+    std::size_t emitted = 0;
+    {
+        ParallelChunkWriter p([&](const std::uint8_t*, std::size_t n) { emitted += n; }, 4);
+        p.Write(raw);
+    }
+    EXPECT_LT(emitted, Compress(raw).size());
+    // A sink that fails: its error leaves the call that reached it.
+    ParallelChunkWriter failing(
+        [](const std::uint8_t*, std::size_t) { throw std::runtime_error("disk full"); }, 2);
+    EXPECT_THROW(
+        {
+            failing.Write(raw);
+            failing.Flush();
+        },
+        std::runtime_error);
 }
 
 }  // namespace

@@ -27,10 +27,11 @@ class Facade {
   public:
     static constexpr const char* MANAGER_OBJECT_NAME = "GameManager";
 
-    // The one facade; created on first use, which registers the "StartUp" command.
+    // The run's facade, kept in the client's context and created on first use; the boot registers
+    // its "StartUp" and "Restart" commands when the client starts.
     static Facade& Instance();
-    // Forgets the facade (tests, and a process that tears its engine down).
-    static void Reset();
+
+    Facade();
 
     void RegisterCommand(const std::string& name, std::function<std::unique_ptr<ICommand>()> factory);
     void RemoveCommand(const std::string& name);
@@ -61,8 +62,6 @@ class Facade {
     engine::GameObject* ManagerObject();
 
   private:
-    Facade();
-
     std::map<std::string, std::function<std::unique_ptr<ICommand>()>> commands_;
     std::map<std::string, engine::Ref<engine::Component>> managers_;
     engine::Ref<engine::GameObject> managerObject_;

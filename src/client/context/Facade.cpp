@@ -1,27 +1,13 @@
-#include "client/boot/Facade.h"
+#include "client/context/Facade.h"
 
-#include "client/boot/StartUpCommand.h"
+#include "client/context/ClientContext.h"
 
 namespace rf {
-namespace {
-std::unique_ptr<Facade>& Slot() {
-    static std::unique_ptr<Facade> facade;
-    return facade;
-}
-}  // namespace
 
-Facade::Facade() {
-    RegisterCommand("StartUp", [] { return std::make_unique<StartUpCommand>(); });
-}
+Facade::Facade() = default;
 
 Facade& Facade::Instance() {
-    auto& slot = Slot();
-    if (!slot) slot.reset(new Facade());
-    return *slot;
-}
-
-void Facade::Reset() {
-    Slot().reset();
+    return ClientContext::Current().Get<Facade>();
 }
 
 void Facade::RegisterCommand(const std::string& name, std::function<std::unique_ptr<ICommand>()> factory) {

@@ -1,8 +1,12 @@
-#include "client/boot/LuaManager.h"
+#include "client/bridge/LuaManager.h"
 
 #include <nlohmann/json.hpp>
 
-#include "client/boot/Bindings.h"
+#include <stdexcept>
+#include <string>
+
+#include "client/context/ClientContext.h"
+#include "client/context/Subsystem.h"
 #include "engine/GameObject.h"
 #include "engine/Paths.h"
 #include "engine/Time.h"
@@ -14,7 +18,11 @@ LuaManager::~LuaManager() = default;
 void LuaManager::InitStart() {
     Close();
     state_ = std::make_unique<script::State>();
-    Bindings::RegisterAll(*state_);
+    for (const Subsystem& subsystem : ClientContext::Current().Get<SubsystemList>().all)
+        if (subsystem.bindFace) subsystem.bindFace(*state_);
+    // A face naming a base nobody binds would quietly lose the base's members.
+    auto unbound = state_->Core()->UnboundBases();
+    if (!unbound.empty()) throw std::logic_error("the base class of " + unbound.front() + " is not bound");
     const std::string persistentLua = engine::Paths::persistentDataPath() + "/Lua";
     state_->AddSearchPath(persistentLua);
     state_->SetBootstrapFolders(persistentLua, engine::Paths::resourcesPath() + "/Lua");

@@ -1,4 +1,4 @@
-#include "client/boot/NetworkManager.h"
+#include "client/net/NetworkManager.h"
 
 #include "client/bridge/Util.h"
 
