@@ -18,6 +18,8 @@ struct Settings {
     std::string downloadHost;      // HOST[:PORT]; "" = none configured
     std::filesystem::path caFile;  // extra trusted CA certificates (PEM)
     std::string webloginUrl;
+    double connectTimeout = 10;  // seconds to wait for a connection
+    double stallTimeout = 30;    // seconds a transfer may move no byte
     // [net]
     std::uint32_t xorKey = 0;    // one-byte stream key; 0 = not set
     std::uint64_t maxFrame = 0;  // largest frame accepted; 0 = not set
@@ -27,6 +29,7 @@ struct Settings {
     std::uint64_t frames = 0;  // stop after this many frames; 0 = no limit
     double seconds = 0;        // stop after this much unscaled time; 0 = no limit
     bool offline = false;
+    std::string urlOpener;  // program run with a URL as its one argument; "" = only log it
     // [log]
     std::filesystem::path logFile;
     ELogLevel logLevel = ELogLevel::Info;
