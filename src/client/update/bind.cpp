@@ -1,8 +1,8 @@
 // The resource manager's storage layout as the scripts see it.
 #include "client/update/bind.h"
 
+#include "client/context/ClientSettings.h"
 #include "client/update/MvResourceManager.h"
-#include "engine/Settings.h"
 #include "script/Class.h"
 #include "script/State.h"
 
@@ -29,7 +29,7 @@ void RegisterUpdateBindings(script::State& state) {
         .Function<&MvResourceManager::GetStreamingAssetsPath>("GetStreamingAssetsPath");
 }
 
-void StartUpdate(engine::Engine&, const engine::Settings& settings) {
+void StartUpdate(engine::Engine&, const ClientSettings& settings) {
     MvResourceManager::downloadHost = settings.downloadHost;
     MvResourceManager::skipUpdate = settings.skipUpdate;
 }
