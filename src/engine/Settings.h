@@ -16,12 +16,15 @@ struct Settings {
     std::filesystem::path appPath;   // application package folder (read-only data)
     // [server]
     std::filesystem::path caFile;  // extra trusted CA certificates (PEM)
+    double connectTimeout = 10;  // seconds to wait for a connection
+    double stallTimeout = 30;    // seconds a transfer may move no byte
     // [run]
     EClockMode clock = EClockMode::Real;
     int fps = 0;               // fixes the frame rate for the run; 0 = not fixed
     std::uint64_t frames = 0;  // stop after this many frames; 0 = no limit
     double seconds = 0;        // stop after this much unscaled time; 0 = no limit
     bool offline = false;
+    std::string urlOpener;  // program run with a URL as its one argument; "" = only log it
     // [log]
     std::filesystem::path logFile;
     ELogLevel logLevel = ELogLevel::Info;

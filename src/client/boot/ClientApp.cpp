@@ -62,6 +62,7 @@ int ClientApp::Run(const ClientSettings& settings) {
                 engine::Application::Quit();
             });
             engine.Run();
+            status = engine::Application::exitCode();
             if (!settings.dumpScene.empty()) engine.DumpScenes(settings.dumpScene);
             if (signals.Pending()) status = 128 + signals.Pending();
         } catch (const std::exception& e) {

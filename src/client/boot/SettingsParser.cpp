@@ -148,13 +148,27 @@ Apply IntegerKey(T C::*field, std::int64_t low, std::int64_t high, const char* r
     };
 }
 
+// A positive number of seconds.
+Apply SecondsKey(double ClientSettings::*field) {
+    return [field](const toml::node& node, ClientSettings& s,
+                   const std::filesystem::path&) -> std::optional<std::string> {
+        if (!node.is_number()) return std::string("must be a number (got ") + TypeName(node) + ")";
+        double v = node.value<double>().value_or(0);
+        if (!(v > 0) || v > 86400) return std::string("must be more than 0 and at most 86400 seconds");
+        s.*field = v;
+        return std::nullopt;
+    };
+}
+
 const std::map<std::string, std::map<std::string, Apply>, std::less<>>& Keys() {
     static const std::map<std::string, std::map<std::string, Apply>, std::less<>> keys = {
         {"paths", {{"data", PathKey(&ClientSettings::dataPath)}, {"app", PathKey(&ClientSettings::appPath)}}},
         {"server",
          {{"download_host", StringKey(&ClientSettings::downloadHost)},
           {"ca_file", PathKey(&ClientSettings::caFile)},
-          {"weblogin_url", StringKey(&ClientSettings::webloginUrl)}}},
+          {"weblogin_url", StringKey(&ClientSettings::webloginUrl)},
+          {"connect_timeout", SecondsKey(&ClientSettings::connectTimeout)},
+          {"stall_timeout", SecondsKey(&ClientSettings::stallTimeout)}}},
         {"net",
          {{"xor_key", IntegerKey(&ClientSettings::xorKey, 0, 255, "between 0 and 255")},
           {"max_frame", IntegerKey(&ClientSettings::maxFrame, 0, INT64_MAX, "0 or more")}}},
@@ -176,6 +190,7 @@ const std::map<std::string, std::map<std::string, Apply>, std::less<>>& Keys() {
                s.seconds = v;
                return std::nullopt;
            }},
+          {"url_opener", StringKey(&ClientSettings::urlOpener)},
           {"offline",
            [](const toml::node& node, ClientSettings& s,
               const std::filesystem::path&) -> std::optional<std::string> {
@@ -322,6 +337,9 @@ std::optional<std::string> SettingsParser::Finish(ClientSettings& out) const {
     if (given(g.skipOption)) s.skipUpdate = g.skipUpdate;
     if (given(g.dumpOption)) s.dumpScene = absolute(g.dumpScene);
     if (s.dataPath.empty()) return std::string("no data folder: set --data, XDG_DATA_HOME or HOME");
+    // The client updates from a download server unless told to boot what it already has.
+    if (g.skipOption && !s.skipUpdate && s.downloadHost.empty())
+        return std::string("no download host (--download-host or --skip-update)");
     if (auto error = CheckSettings(s)) return error;
     out = std::move(s);
     return std::nullopt;
