@@ -2,10 +2,10 @@
 #include <cstdio>
 
 #include "client/boot/ClientApp.h"
-#include "engine/SettingsParser.h"
+#include "client/boot/SettingsParser.h"
 
 int main(int argc, char** argv) {
-    auto outcome = rf::engine::SettingsParser::Parse(argc, argv, RF_DEFAULT_APP_DIR);
+    auto outcome = rf::SettingsParser::Parse(argc, argv, RF_DEFAULT_APP_DIR);
     if (!outcome.settings) {
         if (!outcome.message.empty())
             std::fprintf(outcome.exitCode == 0 ? stdout : stderr, "%s\n", outcome.message.c_str());

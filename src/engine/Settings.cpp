@@ -13,11 +13,4 @@ std::filesystem::path Settings::DefaultDataPath() {
     return {};
 }
 
-Settings Settings::Defaults(const std::filesystem::path& defaultApp) {
-    Settings settings;
-    settings.dataPath = DefaultDataPath();
-    settings.appPath = defaultApp;
-    return settings;
-}
-
 }  // namespace rf::engine

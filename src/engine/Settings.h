@@ -1,6 +1,6 @@
 #pragma once
-// Everything a run is configured with. Defaults, then a TOML file, then the command line (see
-// SettingsParser). Nothing host-specific or secret is compiled in: hosts and keys are settings.
+// What the engine is configured with: folders, web trust, clock and frames, log. The programs built
+// on it add their own (the client's are ClientSettings) and parse files and command lines themselves.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,14 +15,9 @@ struct Settings {
     std::filesystem::path dataPath;  // persistent data folder; empty: none (tests), the parser fills it
     std::filesystem::path appPath;   // application package folder (read-only data)
     // [server]
-    std::string downloadHost;      // HOST[:PORT]; "" = none configured
     std::filesystem::path caFile;  // extra trusted CA certificates (PEM)
-    std::string webloginUrl;
     double connectTimeout = 10;  // seconds to wait for a connection
     double stallTimeout = 30;    // seconds a transfer may move no byte
-    // [net]
-    std::uint32_t xorKey = 0;    // one-byte stream key; 0 = not set
-    std::uint64_t maxFrame = 0;  // largest frame accepted; 0 = not set
     // [run]
     EClockMode clock = EClockMode::Real;
     int fps = 0;               // fixes the frame rate for the run; 0 = not fixed
@@ -33,15 +28,8 @@ struct Settings {
     // [log]
     std::filesystem::path logFile;
     ELogLevel logLevel = ELogLevel::Info;
-    // Command line only.
-    bool skipUpdate = false;
-    std::filesystem::path dumpScene;
-    std::filesystem::path configFile;
-
     // $XDG_DATA_HOME/runeframe, else ~/.local/share/runeframe (empty when neither is known).
     static std::filesystem::path DefaultDataPath();
-    // The defaults of a real run: the default data folder and the given application folder.
-    static Settings Defaults(const std::filesystem::path& defaultApp);
 };
 
 }  // namespace rf::engine

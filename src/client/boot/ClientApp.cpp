@@ -26,14 +26,14 @@ void ClientApp::BuildStartScene() {
     engine::GameObject::Create(Facade::MANAGER_OBJECT_NAME);
 }
 
-void ClientApp::Start(engine::Engine& engine, const engine::Settings& settings) {
+void ClientApp::Start(engine::Engine& engine, const ClientSettings& settings) {
     engine.GetServices().GetOrAdd<ClientContext>().Get<SubsystemList>().all = Subsystems::All();
     for (const Subsystem& subsystem : Subsystems::All())
         if (subsystem.start) subsystem.start(engine, settings);
     BuildStartScene();
 }
 
-int ClientApp::Run(const engine::Settings& settings) {
+int ClientApp::Run(const ClientSettings& settings) {
     engine::Engine::Options options;
     options.logSinks.push_back(std::make_shared<engine::TerminalLogSink>());
     if (!settings.logFile.empty()) {

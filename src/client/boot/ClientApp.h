@@ -1,7 +1,7 @@
 #pragma once
 // The whole client run: log sinks, the engine with the start scene (boot component, resource manager,
 // manager object), the frame loop, and the scene dump when the run ends.
-#include "engine/Settings.h"
+#include "client/context/ClientSettings.h"
 
 namespace rf::engine {
 class Engine;
@@ -12,10 +12,10 @@ namespace rf {
 class ClientApp {
   public:
     // Returns the process exit status.
-    static int Run(const engine::Settings& settings);
+    static int Run(const ClientSettings& settings);
     // Starts the client in a fresh engine: its context with the subsystem list, each subsystem's
     // start (settings, services, frame hooks) in list order, then the start scene.
-    static void Start(engine::Engine& engine, const engine::Settings& settings);
+    static void Start(engine::Engine& engine, const ClientSettings& settings);
     // Builds the start scene in the current engine: "MvResourceManager", "Main" and "GameManager".
     static void BuildStartScene();
 };

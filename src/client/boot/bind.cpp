@@ -82,7 +82,7 @@ void RegisterBootBindings(script::State& state) {
         .Method<&ObjectPoolManager::DestroyPool>("DestroyPool");
 }
 
-void StartBoot(engine::Engine&, const engine::Settings&) {
+void StartBoot(engine::Engine&, const ClientSettings&) {
     auto& facade = Facade::Instance();
     facade.RegisterCommand("StartUp", [] { return std::make_unique<StartUpCommand>(); });
     facade.RegisterCommand("Restart", [] { return std::make_unique<RestartCommand>(); });

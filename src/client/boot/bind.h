@@ -5,8 +5,8 @@
 
 namespace rf {
 
-void RegisterBootBindings(script::State& state);                           // boot/bind.cpp
-void StartBoot(engine::Engine& engine, const engine::Settings& settings);  // boot/bind.cpp
+void RegisterBootBindings(script::State& state);                         // boot/bind.cpp
+void StartBoot(engine::Engine& engine, const ClientSettings& settings);  // boot/bind.cpp
 
 inline constexpr Subsystem BOOT_SUBSYSTEM{"boot", &RegisterBootBindings, &StartBoot};
 

@@ -8,18 +8,19 @@
 
 namespace rf::engine {
 class Engine;
-struct Settings;
-}  // namespace rf::engine
+}
 namespace rf::script {
 class State;
 }
 
 namespace rf {
 
+struct ClientSettings;
+
 struct Subsystem {
     const char* name;
     void (*bindFace)(script::State& state) = nullptr;
-    void (*start)(engine::Engine& engine, const engine::Settings& settings) = nullptr;
+    void (*start)(engine::Engine& engine, const ClientSettings& settings) = nullptr;
 };
 
 // The run's subsystems, kept in the client's context by whoever starts the client.

@@ -2,9 +2,9 @@
 // counters, and the updates the scripts start.
 #include "client/update/bind.h"
 
+#include "client/context/ClientSettings.h"
 #include "client/update/MvResourceManager.h"
 #include "client/update/RMSPackedLoad.h"
-#include "engine/Settings.h"
 #include "script/Class.h"
 #include "script/State.h"
 
@@ -59,7 +59,7 @@ void RegisterUpdateBindings(script::State& state) {
         .Function<&M::GetStreamingAssetsPath>("GetStreamingAssetsPath");
 }
 
-void StartUpdate(engine::Engine&, const engine::Settings& settings) {
+void StartUpdate(engine::Engine&, const ClientSettings& settings) {
     MvResourceManager::downloadHost = settings.downloadHost;
     MvResourceManager::skipUpdate = settings.skipUpdate;
 }

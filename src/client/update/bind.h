@@ -5,8 +5,8 @@
 
 namespace rf {
 
-void RegisterUpdateBindings(script::State& state);                           // update/bind.cpp
-void StartUpdate(engine::Engine& engine, const engine::Settings& settings);  // update/bind.cpp
+void RegisterUpdateBindings(script::State& state);                         // update/bind.cpp
+void StartUpdate(engine::Engine& engine, const ClientSettings& settings);  // update/bind.cpp
 
 inline constexpr Subsystem UPDATE_SUBSYSTEM{"update", &RegisterUpdateBindings, &StartUpdate};
 

@@ -2,10 +2,10 @@
 // framework managers.
 #include <gtest/gtest.h>
 
-#include "client/boot/bind.h"
 #include "client/boot/GameManager.h"
 #include "client/boot/Main.h"
 #include "client/boot/ObjectPoolManager.h"
+#include "client/boot/bind.h"
 #include "client/faces/bind.h"
 #include "support/FaceFixture.h"
 

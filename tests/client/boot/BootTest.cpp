@@ -40,7 +40,7 @@ class BootTest : public ::testing::Test {
         std::ofstream(dir_ / "data" / "Lua" / "Logic" / (name + ".lua")) << text;
     }
     void Boot() {
-        engine::Settings settings;
+        ClientSettings settings;
         settings.clock = engine::EClockMode::Fixed;
         settings.dataPath = dir_ / "data";
         settings.appPath = RF_SOURCE_DIR "/app";

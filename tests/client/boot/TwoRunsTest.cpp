@@ -12,6 +12,7 @@
 #include "client/boot/ObjectPoolManager.h"
 #include "client/bridge/Routines.h"
 #include "client/context/ClientContext.h"
+#include "client/context/ClientSettings.h"
 #include "client/context/Facade.h"
 #include "client/formats/CompressManager.h"
 #include "client/update/MvResourceManager.h"
@@ -40,8 +41,8 @@ struct Folder {
     }
 };
 
-engine::Settings RunSettings(const Folder& data) {
-    engine::Settings settings;
+ClientSettings RunSettings(const Folder& data) {
+    ClientSettings settings;
     settings.clock = engine::EClockMode::Fixed;
     settings.dataPath = data.root;
     settings.appPath = RF_SOURCE_DIR "/app";

@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/SettingsParser.h"
+#include "client/boot/SettingsParser.h"
 
-namespace rf::engine::testing {
+namespace rf {
+
+using engine::EClockMode;
+using engine::ELogLevel;
 namespace {
 
 namespace fs = std::filesystem;
@@ -68,9 +71,9 @@ TEST_F(SettingsParserTest, DefaultsComeFromTheEnvironment) {
     EXPECT_EQ(out.settings->logLevel, ELogLevel::Info);
 
     ::unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(Settings::DefaultDataPath(), fs::path("/home/player/.local/share/runeframe"));
+    EXPECT_EQ(ClientSettings::DefaultDataPath(), fs::path("/home/player/.local/share/runeframe"));
     ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
-    EXPECT_EQ(Settings::DefaultDataPath(), fs::path("/home/player/.local/share/runeframe"));
+    EXPECT_EQ(ClientSettings::DefaultDataPath(), fs::path("/home/player/.local/share/runeframe"));
 }
 
 TEST_F(SettingsParserTest, CommandLineOverridesFileOverridesDefaults) {
@@ -100,7 +103,7 @@ level = "warning"
 )");
     auto fromFile = Parse({"--config", config.string()});
     ASSERT_TRUE(fromFile.settings) << fromFile.message;
-    const Settings& f = *fromFile.settings;
+    const ClientSettings& f = *fromFile.settings;
     EXPECT_EQ(f.dataPath, dir / "store");  // relative to the file
     EXPECT_EQ(f.appPath, fs::path("/srv/app"));
     EXPECT_EQ(f.downloadHost, "files.example.test:8443");
@@ -123,7 +126,7 @@ level = "warning"
                        "--frames", "9", "--log-level", "error", "--download-host", "[::1]:9000",
                        "--skip-update", "--dump-scene", "/tmp/scene.json"});
     ASSERT_TRUE(both.settings) << both.message;
-    const Settings& b = *both.settings;
+    const ClientSettings& b = *both.settings;
     EXPECT_EQ(b.dataPath, fs::path("/d"));
     EXPECT_EQ(b.appPath, fs::path("/srv/app"));  // not on the command line: the file's
     EXPECT_EQ(b.clock, EClockMode::Real);
@@ -218,11 +221,11 @@ TEST_F(SettingsParserTest, OtherProgramsReuseTheSharedOptions) {
     CLI::App app{"tool", "rftool"};
     int port = 0;
     app.add_option("--port", port);
-    SettingsParser parser(Settings::Defaults("/opt/app"));
+    SettingsParser parser(ClientSettings::Defaults("/opt/app"));
     parser.AddOptions(app, false);
     std::vector<const char*> argv = {"rftool", "--port", "7", "--data", "/d", "--offline"};
     app.parse(static_cast<int>(argv.size()), argv.data());
-    Settings s;
+    ClientSettings s;
     ASSERT_FALSE(parser.Finish(s));
     EXPECT_EQ(port, 7);
     EXPECT_EQ(s.dataPath, fs::path("/d"));
@@ -231,4 +234,4 @@ TEST_F(SettingsParserTest, OtherProgramsReuseTheSharedOptions) {
 }
 
 }  // namespace
-}  // namespace rf::engine::testing
+}  // namespace rf

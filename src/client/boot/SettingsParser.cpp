@@ -1,4 +1,4 @@
-#include "engine/SettingsParser.h"
+#include "client/boot/SettingsParser.h"
 
 #include <toml++/toml.h>
 #include <CLI/CLI.hpp>
@@ -11,7 +11,12 @@
 
 #include "engine/AtomicFile.h"
 
-namespace rf::engine {
+namespace rf {
+
+using engine::EClockMode;
+using engine::Log;
+using engine::ReadFileBytes;
+
 namespace {
 
 std::optional<std::string> ParseClock(std::string_view text, EClockMode& mode) {
@@ -71,7 +76,7 @@ std::optional<std::string> CheckHost(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<std::string> CheckSettings(const Settings& s) {
+std::optional<std::string> CheckSettings(const ClientSettings& s) {
     if (auto e = CheckHost(s.downloadHost)) return "download host \"" + s.downloadHost + "\" " + *e;
     if (!s.caFile.empty()) {
         std::error_code error;
@@ -102,16 +107,16 @@ const char* TypeName(const toml::node& node) {
 }
 
 // One key of the file: how to check and apply it.
-using Apply =
-    std::function<std::optional<std::string>(const toml::node&, Settings&, const std::filesystem::path&)>;
+using Apply = std::function<std::optional<std::string>(const toml::node&, ClientSettings&,
+                                                       const std::filesystem::path&)>;
 
 std::optional<std::string> Expect(const toml::node& node, toml::node_type type, const char* name) {
     if (node.type() == type) return std::nullopt;
     return std::string("must be ") + name + " (got " + TypeName(node) + ")";
 }
 
-Apply StringKey(std::string Settings::*field) {
-    return [field](const toml::node& node, Settings& s,
+Apply StringKey(std::string ClientSettings::*field) {
+    return [field](const toml::node& node, ClientSettings& s,
                    const std::filesystem::path&) -> std::optional<std::string> {
         if (auto e = Expect(node, toml::node_type::string, "a string")) return e;
         s.*field = node.value<std::string>().value_or("");
@@ -120,8 +125,8 @@ Apply StringKey(std::string Settings::*field) {
 }
 
 // Relative paths in a file are taken from the file's own folder, so a config works from anywhere.
-Apply PathKey(std::filesystem::path Settings::*field) {
-    return [field](const toml::node& node, Settings& s,
+Apply PathKey(std::filesystem::path ClientSettings::*field) {
+    return [field](const toml::node& node, ClientSettings& s,
                    const std::filesystem::path& base) -> std::optional<std::string> {
         if (auto e = Expect(node, toml::node_type::string, "a string")) return e;
         std::filesystem::path p = node.value<std::string>().value_or("");
@@ -131,21 +136,21 @@ Apply PathKey(std::filesystem::path Settings::*field) {
     };
 }
 
-template <typename T>
-Apply IntegerKey(T Settings::*field, std::int64_t low, std::int64_t high, const char* range) {
-    return
-        [=](const toml::node& node, Settings& s, const std::filesystem::path&) -> std::optional<std::string> {
-            if (auto e = Expect(node, toml::node_type::integer, "an integer")) return e;
-            std::int64_t v = node.value<std::int64_t>().value_or(0);
-            if (v < low || v > high) return std::string("must be ") + range;
-            s.*field = static_cast<T>(v);
-            return std::nullopt;
-        };
+template <typename T, typename C>
+Apply IntegerKey(T C::*field, std::int64_t low, std::int64_t high, const char* range) {
+    return [=](const toml::node& node, ClientSettings& s,
+               const std::filesystem::path&) -> std::optional<std::string> {
+        if (auto e = Expect(node, toml::node_type::integer, "an integer")) return e;
+        std::int64_t v = node.value<std::int64_t>().value_or(0);
+        if (v < low || v > high) return std::string("must be ") + range;
+        s.*field = static_cast<T>(v);
+        return std::nullopt;
+    };
 }
 
 // A positive number of seconds.
-Apply SecondsKey(double Settings::*field) {
-    return [field](const toml::node& node, Settings& s,
+Apply SecondsKey(double ClientSettings::*field) {
+    return [field](const toml::node& node, ClientSettings& s,
                    const std::filesystem::path&) -> std::optional<std::string> {
         if (!node.is_number()) return std::string("must be a number (got ") + TypeName(node) + ")";
         double v = node.value<double>().value_or(0);
@@ -157,27 +162,27 @@ Apply SecondsKey(double Settings::*field) {
 
 const std::map<std::string, std::map<std::string, Apply>, std::less<>>& Keys() {
     static const std::map<std::string, std::map<std::string, Apply>, std::less<>> keys = {
-        {"paths", {{"data", PathKey(&Settings::dataPath)}, {"app", PathKey(&Settings::appPath)}}},
+        {"paths", {{"data", PathKey(&ClientSettings::dataPath)}, {"app", PathKey(&ClientSettings::appPath)}}},
         {"server",
-         {{"download_host", StringKey(&Settings::downloadHost)},
-          {"ca_file", PathKey(&Settings::caFile)},
-          {"weblogin_url", StringKey(&Settings::webloginUrl)},
-          {"connect_timeout", SecondsKey(&Settings::connectTimeout)},
-          {"stall_timeout", SecondsKey(&Settings::stallTimeout)}}},
+         {{"download_host", StringKey(&ClientSettings::downloadHost)},
+          {"ca_file", PathKey(&ClientSettings::caFile)},
+          {"weblogin_url", StringKey(&ClientSettings::webloginUrl)},
+          {"connect_timeout", SecondsKey(&ClientSettings::connectTimeout)},
+          {"stall_timeout", SecondsKey(&ClientSettings::stallTimeout)}}},
         {"net",
-         {{"xor_key", IntegerKey(&Settings::xorKey, 0, 255, "between 0 and 255")},
-          {"max_frame", IntegerKey(&Settings::maxFrame, 0, INT64_MAX, "0 or more")}}},
+         {{"xor_key", IntegerKey(&ClientSettings::xorKey, 0, 255, "between 0 and 255")},
+          {"max_frame", IntegerKey(&ClientSettings::maxFrame, 0, INT64_MAX, "0 or more")}}},
         {"run",
          {{"clock",
-           [](const toml::node& node, Settings& s,
+           [](const toml::node& node, ClientSettings& s,
               const std::filesystem::path&) -> std::optional<std::string> {
                if (auto e = Expect(node, toml::node_type::string, "a string")) return e;
                return ParseClock(node.value<std::string>().value_or(""), s.clock);
            }},
-          {"fps", IntegerKey(&Settings::fps, 0, 100000, "between 0 and 100000")},
-          {"frames", IntegerKey(&Settings::frames, 0, INT64_MAX, "0 or more")},
+          {"fps", IntegerKey(&ClientSettings::fps, 0, 100000, "between 0 and 100000")},
+          {"frames", IntegerKey(&ClientSettings::frames, 0, INT64_MAX, "0 or more")},
           {"seconds",
-           [](const toml::node& node, Settings& s,
+           [](const toml::node& node, ClientSettings& s,
               const std::filesystem::path&) -> std::optional<std::string> {
                if (!node.is_number()) return std::string("must be a number (got ") + TypeName(node) + ")";
                double v = node.value<double>().value_or(0);
@@ -185,18 +190,18 @@ const std::map<std::string, std::map<std::string, Apply>, std::less<>>& Keys() {
                s.seconds = v;
                return std::nullopt;
            }},
-          {"url_opener", StringKey(&Settings::urlOpener)},
+          {"url_opener", StringKey(&ClientSettings::urlOpener)},
           {"offline",
-           [](const toml::node& node, Settings& s,
+           [](const toml::node& node, ClientSettings& s,
               const std::filesystem::path&) -> std::optional<std::string> {
                if (auto e = Expect(node, toml::node_type::boolean, "a boolean")) return e;
                s.offline = node.value<bool>().value_or(false);
                return std::nullopt;
            }}}},
         {"log",
-         {{"file", PathKey(&Settings::logFile)},
+         {{"file", PathKey(&ClientSettings::logFile)},
           {"level",
-           [](const toml::node& node, Settings& s,
+           [](const toml::node& node, ClientSettings& s,
               const std::filesystem::path&) -> std::optional<std::string> {
                if (auto e = Expect(node, toml::node_type::string, "a string")) return e;
                if (!Log::ParseLevel(node.value<std::string>().value_or(""), s.logLevel))
@@ -207,10 +212,10 @@ const std::map<std::string, std::map<std::string, Apply>, std::less<>>& Keys() {
     return keys;
 }
 
-std::optional<std::string> ApplyTable(const toml::table& table, std::string_view source, Settings& settings,
-                                      const std::filesystem::path& base) {
+std::optional<std::string> ApplyTable(const toml::table& table, std::string_view source,
+                                      ClientSettings& settings, const std::filesystem::path& base) {
     const std::string prefix = std::string(source) + ": ";
-    Settings result = settings;
+    ClientSettings result = settings;
     for (auto&& [sectionKey, sectionNode] : table) {
         std::string section(sectionKey.str());
         auto known = Keys().find(section);
@@ -266,7 +271,7 @@ struct SettingsParser::Given {
     CLI::Option* dumpOption = nullptr;
 };
 
-SettingsParser::SettingsParser(Settings defaults) : defaults_(std::move(defaults)), given_(new Given) {}
+SettingsParser::SettingsParser(ClientSettings defaults) : defaults_(std::move(defaults)), given_(new Given) {}
 
 SettingsParser::~SettingsParser() {
     delete given_;
@@ -283,8 +288,8 @@ void SettingsParser::AddOptions(CLI::App& app, bool clientOnly) {
         app.add_option("--clock", g.clock, "real or fixed")->check(CLI::IsMember({"real", "fixed"}));
     g.fpsOption =
         app.add_option("--fps", g.fps, "fixed frame rate for the run")->check(CLI::Range(1, 100000));
-    g.framesOption = app.add_option("--frames", g.frames, "stop after N frames (0: no limit)")
-                         ->check(WholeNumber());
+    g.framesOption =
+        app.add_option("--frames", g.frames, "stop after N frames (0: no limit)")->check(WholeNumber());
     g.secondsOption = app.add_option("--seconds", g.seconds, "stop after S seconds of unscaled time")
                           ->check(CLI::PositiveNumber);
     g.framesOption->excludes(g.secondsOption);
@@ -298,7 +303,7 @@ void SettingsParser::AddOptions(CLI::App& app, bool clientOnly) {
     }
 }
 
-std::optional<std::string> SettingsParser::Finish(Settings& out) const {
+std::optional<std::string> SettingsParser::Finish(ClientSettings& out) const {
     const Given& g = *given_;
     auto given = [](CLI::Option* o) { return o && o->count() > 0; };
     auto absolute = [](const std::string& p) {
@@ -306,7 +311,7 @@ std::optional<std::string> SettingsParser::Finish(Settings& out) const {
         auto a = std::filesystem::absolute(p, error);
         return error ? std::filesystem::path(p) : a;
     };
-    Settings s = defaults_;
+    ClientSettings s = defaults_;
     if (given(g.configOption)) {
         s.configFile = absolute(g.config);
         if (auto error = ApplyTomlFile(s.configFile, s)) return error;
@@ -349,7 +354,7 @@ SettingsParser::Outcome SettingsParser::Parse(int argc, const char* const* argv,
         "Exit status: 0 a normal end or quit, 1 an internal failure, 2 a usage error, 3 a quit from the\n"
         "update's error dialog, 130 after SIGINT, 143 after SIGTERM. A first SIGINT or SIGTERM ends the run\n"
         "as a quit does (quit callbacks, log, scene dump); a second one ends it at once.");
-    SettingsParser parser(Settings::Defaults(defaultApp));
+    SettingsParser parser(ClientSettings::Defaults(defaultApp));
     parser.AddOptions(app, true);
     try {
         app.parse(argc, argv);
@@ -364,7 +369,7 @@ SettingsParser::Outcome SettingsParser::Parse(int argc, const char* const* argv,
         outcome.exitCode = 2;
         return outcome;
     }
-    Settings settings;
+    ClientSettings settings;
     if (auto error = parser.Finish(settings)) {
         outcome.message = std::string(programName) + ": " + *error;
         outcome.exitCode = 2;
@@ -375,7 +380,7 @@ SettingsParser::Outcome SettingsParser::Parse(int argc, const char* const* argv,
 }
 
 std::optional<std::string> SettingsParser::ApplyToml(std::string_view text, std::string_view sourceName,
-                                                     Settings& settings) {
+                                                     ClientSettings& settings) {
     try {
         toml::table table = toml::parse(text, sourceName);
         return ApplyTable(table, sourceName, settings, {});
@@ -388,7 +393,7 @@ std::optional<std::string> SettingsParser::ApplyToml(std::string_view text, std:
 }
 
 std::optional<std::string> SettingsParser::ApplyTomlFile(const std::filesystem::path& file,
-                                                         Settings& settings) {
+                                                         ClientSettings& settings) {
     std::string text;
     try {
         text = ReadFileBytes(file);
@@ -406,4 +411,4 @@ std::optional<std::string> SettingsParser::ApplyTomlFile(const std::filesystem::
     }
 }
 
-}  // namespace rf::engine
+}  // namespace rf

@@ -1,0 +1,35 @@
+#pragma once
+// Everything a client run is configured with: the engine's settings (folders, clock, frames, log,
+// web trust) and the client's own (download host, web login page, scrambling key, frame limit, update
+// switch, scene dump). Defaults, then a TOML file, then the command line (boot/SettingsParser). Hosts
+// and keys are settings: nothing host-specific or secret is compiled in.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "engine/Settings.h"
+
+namespace rf {
+
+struct ClientSettings : engine::Settings {
+    // [server]
+    std::string downloadHost;  // HOST[:PORT]; "" = none configured
+    std::string webloginUrl;
+    // [net]
+    std::uint32_t xorKey = 0;    // one-byte stream key; 0 = not set
+    std::uint64_t maxFrame = 0;  // largest frame accepted; 0 = not set
+    // Command line only.
+    bool skipUpdate = false;
+    std::filesystem::path dumpScene;
+    std::filesystem::path configFile;
+
+    // The defaults of a real run: the default data folder and the given application folder.
+    static ClientSettings Defaults(const std::filesystem::path& defaultApp) {
+        ClientSettings settings;
+        settings.dataPath = DefaultDataPath();
+        settings.appPath = defaultApp;
+        return settings;
+    }
+};
+
+}  // namespace rf
