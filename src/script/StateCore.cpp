@@ -78,11 +78,6 @@ StateCore* StateCore::From(lua_State* L) {
     return core;
 }
 
-int StateCore::PushTraceback(lua_State* L) const {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
-    return lua_gettop(L);
-}
-
 bool StateCore::ProtectedCall(lua_State* L, int nargs, int nresults) const {
     int base = lua_gettop(L) - nargs;  // the function
     lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);

@@ -40,7 +40,10 @@ class StateCore : public std::enable_shared_from_this<StateCore> {
     // Registry slot of the traceback handler every protected call uses.
     int TracebackRef() const { return tracebackRef_; }
     // Pushes the traceback handler and returns its absolute stack index.
-    int PushTraceback(lua_State* L) const;
+    int PushTraceback(lua_State* L) const {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
+        return lua_gettop(L);
+    }
     // Runs the function below nargs arguments on top of L through the traceback handler. On failure
     // logs the message with its traceback at error level and leaves nothing; on success leaves the
     // results where the function was. Returns false on failure.
