@@ -19,8 +19,12 @@ struct Settings {
     std::filesystem::path caFile;  // extra trusted CA certificates (PEM)
     std::string webloginUrl;
     // [net]
-    std::uint32_t xorKey = 0;    // one-byte stream key; 0 = not set
-    std::uint64_t maxFrame = 0;  // largest frame accepted; 0 = not set
+    // The game server's one-byte stream key; every value 0..255 is a key (0 leaves the stream as is).
+    static constexpr std::uint32_t DEFAULT_XOR_KEY = 0x6B;
+    // The largest frame (header included) the client takes from the game server.
+    static constexpr std::uint64_t DEFAULT_MAX_FRAME = 16ull * 1024 * 1024;
+    std::uint32_t xorKey = DEFAULT_XOR_KEY;
+    std::uint64_t maxFrame = DEFAULT_MAX_FRAME;
     // [run]
     EClockMode clock = EClockMode::Real;
     int fps = 0;               // fixes the frame rate for the run; 0 = not fixed

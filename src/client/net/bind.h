@@ -1,5 +1,6 @@
 #pragma once
-// The server connection's registration: the network manager's face.
+// The server connection's registration: NetworkManager (reached through LuaHelper.GetNetManager()),
+// DataBuffer, the Protocal event codes and DisType.
 #include "client/context/Subsystem.h"
 
 namespace rf {
