@@ -6,7 +6,7 @@ Network = {}
 
 local host, port, rate, seconds
 local net
-local started, stopAt, drainUntil, statsAsked, statsUntil
+local started, total, drainUntil, statsAsked, statsUntil
 local sent, received, bytes = 0, 0, 0
 local sa, sb, ra, rb = 1, 0, 1, 0
 local serverCount, serverAdler
@@ -55,8 +55,8 @@ end
 function Network.Tick()
     if done or not started then return end
     local now = Time.realtimeSinceStartup
-    if now < stopAt then
-        local due = math.floor((now - started) * rate)
+    if sent < total then
+        local due = math.min(math.floor((now - started) * rate), total)
         while sent < due do
             local b = body()
             sa, sb = adler(sa, sb, b)
@@ -66,6 +66,7 @@ function Network.Tick()
         end
     elseif not statsAsked then
         if received >= sent or now >= drainUntil then
+            -- Everything sent (or the drain is over): ask the server what it counted.
             statsAsked = true
             statsUntil = now + 5
             net:Send("!stats")
@@ -78,8 +79,8 @@ end
 function Network.OnSocket(code, data)
     if code == Protocal.Connect then
         started = Time.realtimeSinceStartup
-        stopAt = started + seconds
-        drainUntil = stopAt + 5
+        total = math.floor(seconds * rate)
+        drainUntil = started + seconds + 5
     elseif code == Protocal.Message and data then
         if data:sub(1, 6) == "stats " then
             local c, a = data:match("stats (%d+) (%d+)")
