@@ -4,6 +4,7 @@
 
 #include "BundleVerbs.h"
 #include "FormatsVerbs.h"
+#include "ServerTree.h"
 #include "engine/Engine.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     rfpack::Action action;
     rfpack::AddFormatsVerbs(app, action);
     rfpack::AddBundleVerbs(app, action);
+    rfpack::AddServerTreeVerb(app, action);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -1,10 +1,12 @@
 // rfserve: the small local servers the demo and the tests run the client against.
 //   rfserve game [--port N] [--host ADDR] [--xor-key N]   a game server speaking the frame protocol
+//   rfserve https --root DIR [--port N]                     a folder over HTTPS with a throwaway CA
 // Exit statuses: 0 a normal end, 1 an internal failure, 2 a usage error, 130 / 143 after SIGINT / SIGTERM.
 #include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "GameServer.h"
+#include "HttpsServer.h"
 #include "Verb.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +17,7 @@ int main(int argc, char** argv) {
     app.fallthrough(false);
     rfserve::Action action;
     rfserve::GameServer::AddVerb(app, action);
+    rfserve::HttpsServer::AddVerb(app, action);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -21,6 +21,7 @@
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
+#include "engine/WebClient.h"
 #include "engine/tween/TweenManager.h"
 
 namespace rf::engine {
@@ -46,7 +47,9 @@ Engine::Engine(const Settings& settings, Options options) : settings_(settings) 
         Paths::Install(services_, settings_.dataPath, settings_.appPath);
         Preferences::Install(services_, Paths::persistentDataPath());
         Time::Install(services_, settings_.clock, settings_.fps, std::move(options.realClock));
-        Application::Install(services_, settings_.offline);
+        Application::Install(services_, settings_.offline, settings_.urlOpener);
+        services_.Add<WebClient>(
+            WebSettings{settings_.caFile, settings_.connectTimeout, settings_.stallTimeout});
         Screen::Install(services_);
         services_.Add<TweenManager>();
         AddHook(EFramePhase::AfterUpdate,
@@ -227,6 +230,10 @@ void Engine::PruneHooks() {
     for (auto& hooks : hooks_) std::erase_if(hooks, [](auto& h) { return h->removed; });
 }
 
+WebClient& Engine::Web() {
+    return services_.Get<WebClient>();
+}
+
 Engine::HookId Engine::AddHook(EFramePhase phase, Hook fn) {
     auto hook = std::make_shared<HookEntry>();
     hook->id = nextHook_++;
@@ -287,6 +294,7 @@ void Engine::RunUpdate() {
 
 void Engine::RunPollersAndRoutines() {
     // Transfers that finished are seen by the routines of the same pass.
+    Web().Poll();
     RunHooks(EFramePhase::RoutinePass);
     routines_.RunPass();
 }
@@ -354,7 +362,7 @@ void Engine::Run() {
             if (idleWait_) {
                 idleWait_(wait);
             } else {
-                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+                Web().Wait(wait);
             }
         } else if (now - deadline > interval) {
             // Far behind (a long blocking call): start pacing afresh instead of rushing to catch up.

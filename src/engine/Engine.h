@@ -2,7 +2,8 @@
 // The frame loop. One Engine at a time owns the scenes and the run's services and runs one frame per
 // Step():
 //   time update → fixed update → update (BeforeUpdate hooks, components, AfterUpdate hooks) → routine
-//   pass (RoutinePass hooks first) → late update → render hooks → end-of-frame pass → pending destroys.
+//   pass (web transfers, then RoutinePass hooks) → late update → render hooks → end-of-frame pass → pending
+//   destroys.
 // Frames are counted from 1; what happens before the first Step belongs to frame 0.
 //
 // Services are built in a declared order and torn down in reverse after the scenes are gone:
@@ -32,12 +33,14 @@ namespace rf::engine {
 class Component;
 class GameObject;
 class Scene;
+class WebClient;
 
 class Engine {
   public:
     using HookId = std::uint64_t;
     using Hook = std::function<void()>;
-    // Waits up to the given seconds for something to do (sockets, transfers); the default sleeps.
+    // Waits up to the given seconds for something to do (sockets, transfers); the default sleeps on the
+    // web transfers' sockets.
     using IdleWait = std::function<void(double seconds)>;
 
     // What the owner of a run hands its engine besides the settings.
@@ -83,6 +86,8 @@ class Engine {
     double FrameInterval() const;
 
     RoutineDriver& Routines() { return routines_; }
+    // The web transfers of this run, polled at the start of every routine pass.
+    WebClient& Web();
 
     // Runs hook at phase of every frame, after the hooks added before it. A hook may add or remove
     // hooks; one added during a frame first runs in that phase of the next frame.

@@ -18,6 +18,8 @@ struct Settings {
     std::string downloadHost;      // HOST[:PORT]; "" = none configured
     std::filesystem::path caFile;  // extra trusted CA certificates (PEM)
     std::string webloginUrl;
+    double connectTimeout = 10;  // seconds to wait for a connection
+    double stallTimeout = 30;    // seconds a transfer may move no byte
     // [net]
     // The game server's one-byte stream key; every value 0..255 is a key (0 leaves the stream as is).
     static constexpr std::uint32_t DEFAULT_XOR_KEY = 0x6B;
@@ -31,6 +33,7 @@ struct Settings {
     std::uint64_t frames = 0;  // stop after this many frames; 0 = no limit
     double seconds = 0;        // stop after this much unscaled time; 0 = no limit
     bool offline = false;
+    std::string urlOpener;  // program run with a URL as its one argument; "" = only log it
     // [log]
     std::filesystem::path logFile;
     ELogLevel logLevel = ELogLevel::Info;

@@ -261,10 +261,12 @@ function coroutine.step(n, co)
     return yield()
 end
 
--- Web requests: waits until request.isDone is true, looking once per frame. The host's web request
--- object provides isDone; anything else with that field works the same.
+-- Web requests: sends the request when it has not been sent, then waits until request.isDone is true,
+-- looking once per frame. Anything else with an isDone field works the same.
 function coroutine.www(request, co)
     co = co or currentCoroutine("coroutine.www")
+    local ok, send = pcall(function() return request.Send end)
+    if ok and type(send) == "function" then send(request) end
     schedule({ co = co, kind = "request", request = request })
     return yield()
 end

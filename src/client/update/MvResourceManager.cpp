@@ -3,11 +3,19 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
+#include "client/bridge/Routines.h"
 #include "client/bridge/Util.h"
 #include "client/context/ClientContext.h"
 #include "client/update/CacheStamp.h"
+#include "client/update/PackedUpdate.h"
+#include "client/update/RMSPackedLoad.h"
+#include "client/update/VersionCheck.h"
 #include "core/text/Encoding.h"
+#include "engine/Application.h"
 #include "engine/Paths.h"
+#include "engine/Time.h"
 
 namespace rf {
 
@@ -90,10 +98,19 @@ void MvResourceManager::Initialize() {
         initialized = true;
         return;
     }
-    // The version check against the download server is not part of this build yet: without it the
-    // boot waits here, exactly as it does when the check fails.
-    Util::LogError("MvResourceManager: no version check in this build; run with --skip-update");
-    initialized = false;
+    state = EState::Normal;
+    resourceVersion().clear();
+    currentDownloadSize = 0;
+    currentDepressSize = 0;
+    initialized = CheckVersion();
+}
+
+bool MvResourceManager::CheckVersion() {
+    return VersionCheck::Check();
+}
+
+void MvResourceManager::DownloadApp() {
+    VersionCheck::DownloadApp();
 }
 
 void MvResourceManager::UpdateLuaScripts() {
@@ -101,7 +118,84 @@ void MvResourceManager::UpdateLuaScripts() {
         luaInitialized = true;
         return;
     }
-    Util::LogError("MvResourceManager: no script update in this build; run with --skip-update");
+    luaInitialized = false;
+    luaScriptsCount = 0;
+    luaScriptsDownloadCount = 0;
+    loadingText = LUA_UPDATE;
+    nextUpdateTime = engine::Time::realtimeSinceStartup() + 1;
+    Routines::Start(PackedUpdate::LuaScripts());
+}
+
+void MvResourceManager::UpdateDataPacked(bool checkSize, const std::vector<std::string>& txtName) {
+    dataPackedCount = 0;
+    dataPackedDownloadCount = 0;
+    dataDownloadDone = false;
+    Routines::Start(PackedUpdate::DataPacked(checkSize, txtName));
+}
+
+void MvResourceManager::UpdateImagePack(bool checkSize, const std::vector<std::string>& txtName) {
+    checkImageDone = false;
+    Routines::Start(PackedUpdate::ImagePack(checkSize, txtName));
+}
+
+void MvResourceManager::SetState(EState value) {
+    state = value;
+    switch (value) {
+        case EState::LoadCheckError:
+            ShowErrorMsg(ERRORTEXT_CHECK_DATA);
+            break;
+        case EState::LoadDataError:
+            ShowErrorMsg(ERRORTEXT_DATA);
+            break;
+        case EState::DepressError:
+            ShowErrorMsg(ERRORTEXT_DEPRESS_DATA);
+            break;
+        case EState::SaveDataError:
+            ShowErrorMsg(ERRORTEXT_SAVE_DATA);
+            break;
+        default:
+            break;
+    }
+    Util::Log(std::string("Resource State : ") + StateName(value));
+}
+
+MvResourceManager::EState MvResourceManager::GetErrorState(const std::string& errorText) {
+    if (errorText.find("Disk full") != std::string::npos ||
+        errorText.find("Sharing violation") != std::string::npos)
+        return EState::SaveDataError;
+    return EState::LoadDataError;
+}
+
+void MvResourceManager::ShowErrorMsg(const std::string& text) {
+    dialogText = text;
+    dialogVisible = true;
+    dialogUrl().clear();
+    // Until somebody presses its button the dialog stays; a headless run sees it in the log.
+    Util::LogError("Resource Message : " + text);
+}
+
+void MvResourceManager::ClickDialog() {
+    if (!dialogVisible) return;
+    if (!dialogUrl().empty()) {
+        engine::Application::OpenURL(dialogUrl());
+        return;
+    }
+    dialogVisible = false;
+    engine::Application::Quit(3);
+}
+
+void MvResourceManager::RefreshLuaProgress() {
+    const double now = engine::Time::realtimeSinceStartup();
+    if (now < nextUpdateTime) return;
+    nextUpdateTime = now + 1;
+    float p = luaScriptsDownloadCount > 0 ? luaScriptsCount / luaScriptsDownloadCount : 0.0f;
+    loadingValue = p;
+    // Single precision, halves to the even neighbour.
+    float percent = std::nearbyint(p * 100.0f);
+    std::string dots =
+        dotCount >= 1 && dotCount <= 6 ? std::string(static_cast<std::size_t>(dotCount), '.') : "";
+    loadingText() = std::string(LUA_UPDATE) + " (" + std::to_string(static_cast<int>(percent)) + "%)" + dots;
+    dotCount = dotCount >= 6 ? 1 : dotCount + 1;
 }
 
 void MvResourceManager::Awake() {
@@ -117,6 +211,13 @@ void MvResourceManager::DumpState(nlohmann::json& out) const {
     out["initialized"] = initialized();
     out["luaInitialized"] = luaInitialized();
     out["resourceVersion"] = resourceVersion();
+    out["luaScriptsCount"] = luaScriptsCount();
+    out["luaScriptsDownloadCount"] = luaScriptsDownloadCount();
+    out["dataDownloadDone"] = dataDownloadDone();
+    out["checkImageDone"] = checkImageDone();
+    out["loadingText"] = loadingText();
+    out["dialogText"] = dialogText();
+    out["dialogVisible"] = dialogVisible();
 }
 
 }  // namespace rf

@@ -4,6 +4,7 @@
 // the boot state machine polls.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "client/context/ContextField.h"
 #include "core/text/EnumNames.h"
@@ -33,6 +34,22 @@ class MvResourceManager : public engine::Behaviour {
     static constexpr const char* PLATFORM_TEXT = "Android";
     static constexpr const char* RESOURCES_PATH_FILENAME = "ResourcePath_ANDROID.dat";
     static constexpr const char* APP_DOWNLOAD_PATH_FILENAME = "APP_DownloadPath.dat";
+    // The application version: the key looked up in the version file, and the last line of every error.
+    static constexpr const char* APP_VERSION = "1.5";
+    static constexpr const char* APP_PLATFORM_KEY = "KLD_Android";
+    static constexpr const char* ERRORTEXT_NETWORK = "無法連線至網路，請檢察網路功能是否正常\n遊戲版本：1.5";
+    static constexpr const char* ERRORTEXT_CONTENT_FTP =
+        "FTP連接失敗，請確認網路狀況後，重新啟動遊戲！\n遊戲版本：1.5";
+    static constexpr const char* ERRORTEXT_CONTENT_BINARY = "遊戲版本不符，請重新下載！\n遊戲版本：1.5";
+    static constexpr const char* ERRORTEXT_CONTENT_PACK = "找不到更新資源，請洽客服人員！\n遊戲版本：1.5";
+    static constexpr const char* ERRORTEXT_CHECK_DATA = "遊戲資源已更新，請重新啟動遊戲\n遊戲版本：1.5";
+    static constexpr const char* ERRORTEXT_DATA =
+        "載入資料錯誤，請確定網路連線品質並重新啟動遊戲\n遊戲版本：1.5";
+    static constexpr const char* ERRORTEXT_DEPRESS_DATA = "解壓縮失敗，請重新啟動遊戲\n遊戲版本：1.5";
+    static constexpr const char* ERRORTEXT_SAVE_DATA = "儲存資料錯誤，請檢查記憶體空間\n遊戲版本：1.5";
+    static constexpr const char* ERRORTEXT_APP_URL =
+        "版本更新位置異常，請直接至相關網站或商店更新版本！\n遊戲版本：1.5";
+    static constexpr const char* LUA_UPDATE = "載入遊戲";
 
     // The run's update state and settings, kept in the client's context.
     struct RunState {
@@ -43,6 +60,26 @@ class MvResourceManager : public engine::Behaviour {
         std::string resourceVersion;
         std::string downloadHost;
         bool skipUpdate = false;
+        double currentDownloadSize = 0;
+        double currentDepressSize = 0;
+        // Unscaled seconds of the earliest next refresh of the script progress display.
+        double nextUpdateTime = 0;
+        int dotCount = 1;
+        // Script update counters (not seen by the scripts) and the data and image updates' flags.
+        float luaScriptsCount = 0;
+        float luaScriptsDownloadCount = 0;
+        float dataPackedCount = 0;
+        float dataPackedDownloadCount = 0;
+        bool dataDownloadDone = false;
+        bool checkImageDone = false;
+        // What the loading screen and the message dialog show. The screen draws from these; a headless
+        // run logs the dialog's text.
+        std::string loadingText;
+        float loadingValue = 0;
+        std::string dialogText;
+        bool dialogVisible = false;
+        // The dialog's button: quits (an error dialog) or opens the application download link.
+        std::string dialogUrl;
     };
     static RunState& Run();
     static MvResourceManager*& InstanceSlot() { return Run().instance; }
@@ -52,6 +89,21 @@ class MvResourceManager : public engine::Behaviour {
     static std::string& ResourceVersionSlot() { return Run().resourceVersion; }
     static std::string& DownloadHostSlot() { return Run().downloadHost; }
     static bool& SkipUpdateSlot() { return Run().skipUpdate; }
+    static double& CurrentDownloadSizeSlot() { return Run().currentDownloadSize; }
+    static double& CurrentDepressSizeSlot() { return Run().currentDepressSize; }
+    static double& NextUpdateTimeSlot() { return Run().nextUpdateTime; }
+    static int& DotCountSlot() { return Run().dotCount; }
+    static float& LuaScriptsCountSlot() { return Run().luaScriptsCount; }
+    static float& LuaScriptsDownloadCountSlot() { return Run().luaScriptsDownloadCount; }
+    static float& DataPackedCountSlot() { return Run().dataPackedCount; }
+    static float& DataPackedDownloadCountSlot() { return Run().dataPackedDownloadCount; }
+    static bool& DataDownloadDoneSlot() { return Run().dataDownloadDone; }
+    static bool& CheckImageDoneSlot() { return Run().checkImageDone; }
+    static std::string& LoadingTextSlot() { return Run().loadingText; }
+    static float& LoadingValueSlot() { return Run().loadingValue; }
+    static std::string& DialogTextSlot() { return Run().dialogText; }
+    static bool& DialogVisibleSlot() { return Run().dialogVisible; }
+    static std::string& DialogUrlSlot() { return Run().dialogUrl; }
 
     static constexpr ContextField<MvResourceManager*, &InstanceSlot> instance{};
     static constexpr ContextField<EState, &StateSlot> state{};
@@ -64,6 +116,22 @@ class MvResourceManager : public engine::Behaviour {
     // Boots with the update stubbed: Initialize and UpdateLuaScripts set their flags at once and the
     // scripts already in the persistent data folder are used.
     static constexpr ContextField<bool, &SkipUpdateSlot> skipUpdate{};
+
+    static constexpr ContextField<double, &CurrentDownloadSizeSlot> currentDownloadSize{};
+    static constexpr ContextField<double, &CurrentDepressSizeSlot> currentDepressSize{};
+    static constexpr ContextField<double, &NextUpdateTimeSlot> nextUpdateTime{};
+    static constexpr ContextField<int, &DotCountSlot> dotCount{};
+    static constexpr ContextField<float, &LuaScriptsCountSlot> luaScriptsCount{};
+    static constexpr ContextField<float, &LuaScriptsDownloadCountSlot> luaScriptsDownloadCount{};
+    static constexpr ContextField<float, &DataPackedCountSlot> dataPackedCount{};
+    static constexpr ContextField<float, &DataPackedDownloadCountSlot> dataPackedDownloadCount{};
+    static constexpr ContextField<bool, &DataDownloadDoneSlot> dataDownloadDone{};
+    static constexpr ContextField<bool, &CheckImageDoneSlot> checkImageDone{};
+    static constexpr ContextField<std::string, &LoadingTextSlot> loadingText{};
+    static constexpr ContextField<float, &LoadingValueSlot> loadingValue{};
+    static constexpr ContextField<std::string, &DialogTextSlot> dialogText{};
+    static constexpr ContextField<bool, &DialogVisibleSlot> dialogVisible{};
+    static constexpr ContextField<std::string, &DialogUrlSlot> dialogUrl{};
 
     static std::string HTTP_PATH();
     static std::string resourcePath() { return resourceVersion() + "/"; }
@@ -92,6 +160,23 @@ class MvResourceManager : public engine::Behaviour {
     // The two update entry points the boot sequence calls.
     static void Initialize();
     static void UpdateLuaScripts();
+    // The synchronous version check and application redirect.
+    static bool CheckVersion();
+    static void DownloadApp();
+    // The data-pack and image-pack updates the scripts start.
+    static void UpdateDataPacked(bool checkSize, const std::vector<std::string>& txtName);
+    static void UpdateImagePack(bool checkSize, const std::vector<std::string>& txtName);
+
+    // Writing the state: an error state shows its text, every change is logged.
+    static void SetState(EState value);
+    static const char* StateName(EState value) { return core::NameOf(STATE_NAMES, value); }
+    static EState GetErrorState(const std::string& errorText);
+    // The message dialog whose only button quits the application (exit status 3).
+    static void ShowErrorMsg(const std::string& text);
+    // The button of the dialog was pressed.
+    static void ClickDialog();
+    // The script update's progress text and bar, at most once a second.
+    static void RefreshLuaProgress();
 
     const char* KindName() const override { return "MvResourceManager"; }
     void Awake() override;
