@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Verb.h"
+#include "client/context/ClientSettings.h"
 
 namespace rfserve {
 
@@ -23,7 +24,7 @@ class GameServer {
     struct Options {
         std::string host = "127.0.0.1";
         int port = 0;
-        int xorKey = 0x6B;  // the client's default scrambling key
+        int xorKey = static_cast<int>(rf::ClientSettings::DEFAULT_XOR_KEY);  // the client's default
     };
 
     static void AddVerb(CLI::App& app, Action& action);

@@ -171,7 +171,7 @@ const std::map<std::string, std::map<std::string, Apply>, std::less<>>& Keys() {
           {"stall_timeout", SecondsKey(&ClientSettings::stallTimeout)}}},
         {"net",
          {{"xor_key", IntegerKey(&ClientSettings::xorKey, 0, 255, "between 0 and 255")},
-          {"max_frame", IntegerKey(&ClientSettings::maxFrame, 0, INT64_MAX, "0 or more")}}},
+          {"max_frame", IntegerKey(&ClientSettings::maxFrame, 6, INT32_MAX, "between 6 and 2147483647")}}},
         {"run",
          {{"clock",
            [](const toml::node& node, ClientSettings& s,
@@ -255,6 +255,7 @@ struct SettingsParser::Given {
     double seconds = 0;
     bool skipUpdate = false;
     bool offline = false;
+    int xorKey = 0;
     CLI::Option* configOption = nullptr;
     CLI::Option* appOption = nullptr;
     CLI::Option* dataOption = nullptr;
@@ -267,6 +268,7 @@ struct SettingsParser::Given {
     CLI::Option* logOption = nullptr;
     CLI::Option* levelOption = nullptr;
     CLI::Option* offlineOption = nullptr;
+    CLI::Option* xorKeyOption = nullptr;
     CLI::Option* skipOption = nullptr;
     CLI::Option* dumpOption = nullptr;
 };
@@ -298,6 +300,8 @@ void SettingsParser::AddOptions(CLI::App& app, bool clientOnly) {
                         ->check(CLI::IsMember({"info", "warning", "error"}));
     g.offlineOption = app.add_flag("--offline", g.offline, "report no network reachability");
     if (clientOnly) {
+        g.xorKeyOption = app.add_option("--xor-key", g.xorKey, "the game server's stream key, 0 to 255")
+                             ->check(CLI::Range(0, 255));
         g.skipOption = app.add_flag("--skip-update", g.skipUpdate, "boot without the resource update");
         g.dumpOption = app.add_option("--dump-scene", g.dumpScene, "write the scenes as JSON at exit");
     }
@@ -334,6 +338,7 @@ std::optional<std::string> SettingsParser::Finish(ClientSettings& out) const {
     if (given(g.logOption)) s.logFile = absolute(g.log);
     if (given(g.levelOption)) Log::ParseLevel(g.logLevel, s.logLevel);
     if (given(g.offlineOption)) s.offline = g.offline;
+    if (given(g.xorKeyOption)) s.xorKey = static_cast<std::uint32_t>(g.xorKey);
     if (given(g.skipOption)) s.skipUpdate = g.skipUpdate;
     if (given(g.dumpOption)) s.dumpScene = absolute(g.dumpScene);
     if (s.dataPath.empty()) return std::string("no data folder: set --data, XDG_DATA_HOME or HOME");

@@ -16,8 +16,12 @@ struct ClientSettings : engine::Settings {
     std::string downloadHost;  // HOST[:PORT]; "" = none configured
     std::string webloginUrl;
     // [net]
-    std::uint32_t xorKey = 0;    // one-byte stream key; 0 = not set
-    std::uint64_t maxFrame = 0;  // largest frame accepted; 0 = not set
+    // The game server's one-byte stream key; every value 0..255 is a key (0 leaves the stream as is).
+    static constexpr std::uint32_t DEFAULT_XOR_KEY = 0x6B;
+    // The largest frame (header included) the client takes from the game server.
+    static constexpr std::uint64_t DEFAULT_MAX_FRAME = 16ull * 1024 * 1024;
+    std::uint32_t xorKey = DEFAULT_XOR_KEY;
+    std::uint64_t maxFrame = DEFAULT_MAX_FRAME;
     // Command line only.
     bool skipUpdate = false;
     std::filesystem::path dumpScene;

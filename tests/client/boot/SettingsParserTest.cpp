@@ -66,8 +66,8 @@ TEST_F(SettingsParserTest, DefaultsComeFromTheEnvironment) {
     EXPECT_EQ(out.settings->appPath, fs::path("/opt/app"));
     EXPECT_EQ(out.settings->clock, EClockMode::Real);
     EXPECT_EQ(out.settings->downloadHost, "");
-    EXPECT_EQ(out.settings->xorKey, 0u);
-    EXPECT_EQ(out.settings->maxFrame, 0u);
+    EXPECT_EQ(out.settings->xorKey, 0x6Bu);
+    EXPECT_EQ(out.settings->maxFrame, 16u << 20);
     EXPECT_EQ(out.settings->logLevel, ELogLevel::Info);
 
     ::unsetenv("XDG_DATA_HOME");
@@ -124,7 +124,7 @@ level = "warning"
 
     auto both = Parse({"--config", config.string(), "--data", "/d", "--clock", "real", "--fps", "60",
                        "--frames", "9", "--log-level", "error", "--download-host", "[::1]:9000",
-                       "--skip-update", "--dump-scene", "/tmp/scene.json"});
+                       "--skip-update", "--dump-scene", "/tmp/scene.json", "--xor-key", "0"});
     ASSERT_TRUE(both.settings) << both.message;
     const ClientSettings& b = *both.settings;
     EXPECT_EQ(b.dataPath, fs::path("/d"));
@@ -137,6 +137,9 @@ level = "warning"
     EXPECT_EQ(b.downloadHost, "[::1]:9000");
     EXPECT_TRUE(b.skipUpdate);
     EXPECT_EQ(b.dumpScene, fs::path("/tmp/scene.json"));
+    EXPECT_EQ(b.xorKey, 0u);  // 0 is a key like any other, and the command line wins
+    EXPECT_EQ(b.maxFrame, 65536u);
+    EXPECT_FALSE(Parse({"--xor-key", "256"}).settings);
 }
 
 TEST_F(SettingsParserTest, FileErrorsNameTheKeyAndTheType) {
