@@ -15,6 +15,7 @@
 #include "client/boot/Main.h"
 #include "client/bridge/LuaManager.h"
 #include "client/context/ClientContext.h"
+#include "client/context/ClientSettings.h"
 #include "client/context/Facade.h"
 #include "client/net/NetEventQueue.h"
 #include "client/net/Protocal.h"
@@ -120,7 +121,7 @@ class NetTest : public ::testing::Test {
     static constexpr int KEY = 0x5C;
     bool withHandler = true;
     std::filesystem::path root;
-    engine::Settings settings;
+    ClientSettings settings;
     std::unique_ptr<engine::Engine> engine;
     NetworkManager* net = nullptr;
     test::LogCapture log;
