@@ -20,6 +20,7 @@
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
+#include "engine/scenes/ComponentRegistry.h"
 
 namespace rf::engine {
 namespace {
@@ -33,7 +34,8 @@ constexpr int MAX_DESTROY_ROUNDS = 64;
 
 }  // namespace
 
-Engine::Engine(const Settings& settings) : settings_(settings) {
+Engine::Engine(const Settings& settings)
+    : settings_(settings), kinds_(std::make_unique<ComponentRegistry>()) {
     if (current) throw std::logic_error("only one Engine may exist at a time");
     // Folders first: a data folder that cannot be made fails the construction with nothing half set up.
     Paths::Configure(settings_.dataPath, settings_.appPath);

@@ -20,6 +20,7 @@
 namespace rf::engine {
 
 class Component;
+class ComponentRegistry;
 class GameObject;
 class Scene;
 
@@ -63,6 +64,9 @@ class Engine {
     double FrameInterval() const;
 
     RoutineDriver& Routines() { return routines_; }
+    // The component kinds of this run: the engine's own, and whatever the client registers on top.
+    ComponentRegistry& Kinds() { return *kinds_; }
+    const ComponentRegistry& Kinds() const { return *kinds_; }
 
     HookId AddPoller(Poller poller);
     HookId AddRenderHook(RenderHook hook);
@@ -113,6 +117,7 @@ class Engine {
     void RunPollersAndRoutines();
 
     Settings settings_;
+    std::unique_ptr<ComponentRegistry> kinds_;
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> survivors_;
     std::vector<std::unique_ptr<Scene>> unloading_;

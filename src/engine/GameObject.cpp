@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/scenes/SceneWriter.h"
 
 namespace rf::engine {
 namespace {
@@ -94,6 +95,47 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
         self->scene_->roots_.push_back(std::move(owned));
     }
     return self;
+}
+
+std::unique_ptr<GameObject> GameObject::CreateDetached(std::string name) {
+    std::unique_ptr<GameObject> owned(new GameObject(std::move(name)));
+    auto transform = std::make_unique<Transform>();
+    owned->transform_ = transform.get();
+    transform->gameObject_ = owned.get();
+    owned->components_.push_back(std::move(transform));
+    owned->activeInHierarchy_ = false;
+    return owned;
+}
+
+void GameObject::AdoptDetached(std::unique_ptr<GameObject> child) {
+    child->transform_->parent_ = transform_;
+    transform_->children_.push_back(std::move(child));
+}
+
+GameObject* GameObject::AttachDetached(std::unique_ptr<GameObject> root, Scene& scene, Transform* parent) {
+    GameObject* self = root.get();
+    if (parent && !parent->gameObject()->destroying_) {
+        self->SetSceneRecursive(parent->gameObject()->scene_);
+        self->transform_->parent_ = parent;
+        parent->children_.push_back(std::move(root));
+    } else {
+        self->SetSceneRecursive(&scene);
+        scene.roots_.push_back(std::move(root));
+    }
+    return self;
+}
+
+void GameObject::MarkAttachedActive() {
+    Transform* parent = transform_->parent_;
+    activeInHierarchy_ = (parent ? parent->gameObject()->activeInHierarchy_ : true) && activeSelf_;
+    for (auto& child : transform_->children_) child->MarkAttachedActive();
+}
+
+void GameObject::WakeAttached() {
+    if (destroying_) return;
+    // Callbacks may add components or children: walk by index and re-read the sizes.
+    for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->SyncLive();
+    for (std::size_t i = 0; i < transform_->children_.size(); ++i) transform_->children_[i]->WakeAttached();
 }
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
@@ -281,30 +323,7 @@ void GameObject::DestroyNow(GameObject* object) {
 }
 
 void GameObject::Dump(nlohmann::json& out) const {
-    out = nlohmann::json::object();
-    out["name"] = name_;
-    out["activeSelf"] = activeSelf_;
-    out["activeInHierarchy"] = activeInHierarchy_;
-    out["tag"] = tag_;
-    out["layer"] = layer_;
-    nlohmann::json components = nlohmann::json::array();
-    for (auto& c : components_) {
-        if (c->destroying_) continue;
-        nlohmann::json state = nlohmann::json::object();
-        c->DumpState(state);
-        state["kind"] = c->KindName();
-        state["enabled"] = c->IsEnabledSelf();
-        components.push_back(std::move(state));
-    }
-    out["components"] = std::move(components);
-    nlohmann::json children = nlohmann::json::array();
-    for (auto& child : transform_->children_) {
-        if (child->destroying_) continue;
-        nlohmann::json node;
-        child->Dump(node);
-        children.push_back(std::move(node));
-    }
-    out["children"] = std::move(children);
+    SceneWriter(RequireEngine().Kinds()).WriteObject(*this, out);
 }
 
 }  // namespace rf::engine

@@ -123,8 +123,18 @@ class GameObject final : public Object {
     friend class Scene;
     friend class Engine;
     friend class Component;
+    friend class SceneBuild;
 
     explicit GameObject(std::string name);
+
+    // Scene files: objects are built asleep outside every scene (not active in the hierarchy, so
+    // nothing wakes), attached together, then woken in file order.
+    static std::unique_ptr<GameObject> CreateDetached(std::string name);
+    void AdoptDetached(std::unique_ptr<GameObject> child);
+    static GameObject* AttachDetached(std::unique_ptr<GameObject> root, Scene& scene, Transform* parent);
+    // First every attached tree takes its activity (so all of them can be found), then each wakes.
+    void MarkAttachedActive();
+    void WakeAttached();
 
     template <typename T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {

@@ -1,7 +1,5 @@
 #include "engine/Transform.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <utility>
 
@@ -12,10 +10,6 @@
 namespace rf::engine {
 namespace {
 
-nlohmann::json VectorJson(Vector3 v) {
-    return {{"x", v.x}, {"y", v.y}, {"z", v.z}};
-}
-
 float SafeDivide(float a, float b) {
     return b == 0.0f ? 0.0f : a / b;
 }
@@ -23,12 +17,6 @@ float SafeDivide(float a, float b) {
 }  // namespace
 
 Transform::~Transform() = default;
-
-void Transform::DumpState(nlohmann::json& out) const {
-    out["localPosition"] = VectorJson(localPosition_);
-    out["localEulerAngles"] = VectorJson(localEulerAngles());
-    out["localScale"] = VectorJson(localScale_);
-}
 
 Transform* Transform::root() {
     Transform* t = this;

@@ -19,7 +19,6 @@ class Transform final : public Component {
     ~Transform() override;
 
     const char* KindName() const override { return "Transform"; }
-    void DumpState(nlohmann::json& out) const override;
 
     // Hierarchy.
     Transform* parent() const { return parent_; }
