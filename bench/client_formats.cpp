@@ -1,11 +1,13 @@
 // Archive extraction (synchronous and through the resumable tasks) against decoding the same members
-// straight to files, the resumable extraction's peak memory, and ExtensionUtil.MD5 against OpenSSL.
-// Data: RF_BENCH_MB (default 256) MiB for MD5 and an archive of half that size in 32 members, half
+// straight to files in the same folder, in alternating pairs; the in-memory decompression against
+// decoding into a vector sized up front; the resumable extraction's peak memory in a child process.
+// Files go to tmpfs where the machine has one (the line's note says where), so the figures measure the
+// code and not the disk. Data: an archive of RF_BENCH_MB / 2 (default 128) MiB in 32 members, half
 // generated words, a quarter smooth gradients with noise, a quarter random bytes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <lz4.h>
-#include <openssl/evp.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,15 +19,17 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "client/formats/CompressBase.h"
 #include "client/formats/CompressManager.h"
-#include "client/formats/ExtensionUtil.h"
+
 #include "client/formats/ZlibFilesPack.h"
 #include "core/formats/ChunkStreamReader.h"
+#include "core/formats/ChunkStreamWriter.h"
 #include "core/formats/VarInt.h"
 #include "core/formats/ZPackTable.h"
 #include "engine/AtomicFile.h"
@@ -35,18 +39,20 @@ namespace {
 using namespace rf;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int REPETITIONS = 5;
+constexpr int REPETITIONS = 7;
+constexpr int PEAK_RUNS = 3;
 constexpr int MEMBERS = 32;
 
 using bench::DataSize;
-using bench::FigureReporter;
 using bench::MakeData;
 
 struct Fixture {
-    Bytes data;     // for MD5
-    Bytes archive;  // MEMBERS members cut from the first half of data
+    Bytes data;
+    Bytes archive;  // MEMBERS members cut from data
+    Bytes stream;   // the first half of data as one chunk stream
+    std::unique_ptr<bench::ScratchDir> scratch;
     std::filesystem::path dir;
-    std::int64_t largestMember = 0;
+    std::int64_t largestMember = 0;  // raw size
 };
 
 Fixture& F() {
@@ -72,34 +78,22 @@ Fixture& F() {
                           at(third, noise) + static_cast<std::ptrdiff_t>(noise));
             (void)quarter;
         }
-        x.dir = std::filesystem::temp_directory_path() / ("rf_bench_formats_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(x.dir);
+        x.scratch = std::make_unique<bench::ScratchDir>("client_formats");
+        x.dir = x.scratch->Path();
         rf::ZlibFilesPack::GeneratePack((x.dir / "archive.zfp").string(), sources);
         x.archive = Bytes();
         std::string bytes = rf::engine::ReadFileBytes(x.dir / "archive.zfp");
         x.archive.assign(bytes.begin(), bytes.end());
         for (auto& s : sources)
             x.largestMember =
-                std::max<std::int64_t>(x.largestMember, static_cast<std::int64_t>(s.cmpdata.size()));
+                std::max<std::int64_t>(x.largestMember, static_cast<std::int64_t>(s.data.size()));
+        rf::core::ChunkStreamWriter w(
+            [&x](const std::uint8_t* d, std::size_t n) { x.stream.insert(x.stream.end(), d, d + n); });
+        w.Write(std::span<const std::uint8_t>(x.data).first(x.data.size() / 2));
+        w.Flush();
         return x;
     }();
     return f;
-}
-
-template <typename Body>
-void Timed(benchmark::State& state, std::size_t bytes, Body body) {
-    for (auto _ : state) {
-        double seconds = body();
-        state.SetIterationTime(seconds);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-}
-
-template <typename Fn>
-double Seconds(Fn fn) {
-    auto t0 = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 std::filesystem::path Out(const char* kind) {
@@ -110,49 +104,59 @@ std::filesystem::path Out(const char* kind) {
 
 // Decodes every member with the bare LZ4 call straight into its file, written the way every file of
 // this program is written (temporary, flushed, renamed).
-void DirectToFiles(benchmark::State& state) {
-    auto dir = Out("direct");
-    Bytes buf(1 << 20);
-    Timed(state, F().archive.size(), [&] {
-        return Seconds([&] {
-            auto table =
-                *rf::core::ZPackTable::Parse(std::span<const std::uint8_t>(F().archive).first(10240));
-            std::size_t off = static_cast<std::size_t>(table.infosSize);
-            for (const auto& e : table.entries) {
-                rf::engine::AtomicFileWriter file(dir / (e.name + ".abpak"));
-                std::span<const std::uint8_t> s(F().archive.data() + off,
-                                                static_cast<std::size_t>(e.cmpSize));
-                std::size_t p = 0;
-                while (p < s.size()) {
-                    auto fl = rf::core::VarInt::Decode(s.subspan(p));
-                    auto raw = rf::core::VarInt::Decode(s.subspan(p + fl.used));
-                    std::size_t used = fl.used + raw.used, payload = raw.value;
-                    if (fl.value & 1) {
-                        auto c = rf::core::VarInt::Decode(s.subspan(p + used));
-                        used += c.used;
-                        payload = c.value;
-                        LZ4_decompress_safe(reinterpret_cast<const char*>(s.data() + p + used),
-                                            reinterpret_cast<char*>(buf.data()), static_cast<int>(payload),
-                                            static_cast<int>(buf.size()));
-                        file.Write(buf.data(), raw.value);
-                    } else {
-                        file.Write(s.data() + p + used, raw.value);
-                    }
-                    p += used + payload;
-                }
-                file.Commit();
-                off += static_cast<std::size_t>(e.cmpSize);
+void DirectToFiles(const std::filesystem::path& dir, Bytes& buf) {
+    auto table = *rf::core::ZPackTable::Parse(std::span<const std::uint8_t>(F().archive).first(10240));
+    std::size_t off = static_cast<std::size_t>(table.infosSize);
+    for (const auto& e : table.entries) {
+        rf::engine::AtomicFileWriter file(dir / (e.name + ".abpak"));
+        std::span<const std::uint8_t> s(F().archive.data() + off, static_cast<std::size_t>(e.cmpSize));
+        std::size_t p = 0;
+        while (p < s.size()) {
+            auto fl = rf::core::VarInt::Decode(s.subspan(p));
+            auto raw = rf::core::VarInt::Decode(s.subspan(p + fl.used));
+            std::size_t used = fl.used + raw.used, payload = raw.value;
+            if (fl.value & 1) {
+                auto c = rf::core::VarInt::Decode(s.subspan(p + used));
+                used += c.used;
+                payload = c.value;
+                LZ4_decompress_safe(reinterpret_cast<const char*>(s.data() + p + used),
+                                    reinterpret_cast<char*>(buf.data()), static_cast<int>(payload),
+                                    static_cast<int>(buf.size()));
+                file.Write(buf.data(), raw.value);
+            } else {
+                file.Write(s.data() + p + used, raw.value);
             }
-        });
-    });
+            p += used + payload;
+        }
+        file.Commit();
+        off += static_cast<std::size_t>(e.cmpSize);
+    }
 }
 
-void SyncExtract(benchmark::State& state) {
-    auto dir = Out("sync");
-    Timed(state, F().archive.size(), [&] {
-        return Seconds(
-            [&] { rf::CompressManager::DataReadAndDeCompressTest(F().archive, dir.string() + "/"); });
-    });
+// The in-memory decompression's anchor: the size known, the vector made at that size, every block
+// decoded by the bare call straight into its place.
+Bytes PresizedDecode(std::size_t total) {
+    Bytes out(total);
+    std::span<const std::uint8_t> s(F().stream);
+    std::size_t p = 0, at = 0;
+    while (p < s.size()) {
+        auto fl = rf::core::VarInt::Decode(s.subspan(p));
+        auto raw = rf::core::VarInt::Decode(s.subspan(p + fl.used));
+        std::size_t used = fl.used + raw.used, payload = raw.value;
+        if (fl.value & 1) {
+            auto c = rf::core::VarInt::Decode(s.subspan(p + used));
+            used += c.used;
+            payload = c.value;
+            LZ4_decompress_safe(reinterpret_cast<const char*>(s.data() + p + used),
+                                reinterpret_cast<char*>(out.data() + at), static_cast<int>(payload),
+                                static_cast<int>(raw.value));
+        } else {
+            std::memcpy(out.data() + at, s.data() + p + used, raw.value);
+        }
+        at += raw.value;
+        p += used + payload;
+    }
+    return out;
 }
 
 // Steps the task tree as the scheduler does, without waiting for frames between steps.
@@ -172,33 +176,6 @@ void StepToEnd(const std::shared_ptr<rf::engine::IEnumerator>& root) {
             current = v.nested;
         }
     }
-}
-
-void ResumableExtract(benchmark::State& state) {
-    auto dir = Out("resumable");
-    rf::CompressBase::SetDefaultSavePath(dir.string());
-    Timed(state, F().archive.size(), [&] {
-        // The task owns its download, as the client hands it over; the copy is made and freed outside
-        // the timing, as the anchor reads the archive it was given.
-        auto task = rf::CompressManager::DataReadAndDecompress(F().archive).Share();
-        return Seconds([&] { StepToEnd(task); });
-    });
-}
-
-void Md5Util(benchmark::State& state) {
-    Timed(state, F().data.size(),
-          [&] { return Seconds([&] { benchmark::DoNotOptimize(rf::ExtensionUtil::MD5(F().data)); }); });
-}
-
-void Md5OpenSsl(benchmark::State& state) {
-    Timed(state, F().data.size(), [&] {
-        return Seconds([&] {
-            unsigned char md[EVP_MAX_MD_SIZE];
-            unsigned int len = 0;
-            EVP_Digest(F().data.data(), F().data.size(), md, &len, EVP_md5(), nullptr);
-            benchmark::DoNotOptimize(md);
-        });
-    });
 }
 
 long StatusKb(const char* key) {
@@ -231,44 +208,79 @@ int PeakChild(const char* archivePath, const char* dir) {
     return 0;
 }
 
-double PeakRatio(const char* self) {
+// Peak over budget (the archive, its largest member's raw size and 16 MiB), one child run each.
+bench::Spread PeakRatio(const char* self) {
     auto dir = Out("peak");
-    std::string cmd = std::string("'") + self + "' --peak-child '" + (F().dir / "archive.zfp").string() +
-                      "' '" + dir.string() + "'";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    long long peak = -1;
-    if (std::fscanf(p, "%lld", &peak) != 1) peak = -1;
-    if (::pclose(p) != 0 || peak < 0) return -1;
     double budget =
         static_cast<double>(F().archive.size()) + static_cast<double>(F().largestMember) + 16.0 * 1048576;
-    return static_cast<double>(peak) / budget;
+    std::vector<double> ratios;
+    for (int r = 0; r < PEAK_RUNS; ++r) {
+        std::string cmd = std::string("'") + self + "' --peak-child '" + (F().dir / "archive.zfp").string() +
+                          "' '" + dir.string() + "'";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return {-1, -1, -1};
+        long long peak = -1;
+        if (std::fscanf(p, "%lld", &peak) != 1) peak = -1;
+        if (::pclose(p) != 0 || peak < 0) return {-1, -1, -1};
+        ratios.push_back(static_cast<double>(peak) / budget);
+    }
+    return bench::Summarize(ratios);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--peak-child") return PeakChild(argv[2], argv[3]);
-    bench::InitializeBenchmarks(argc, argv);
+    using bench::Measure;
+    const int reps = bench::Repetitions(REPETITIONS);
     F();
-    auto add = [](const char* name, void (*fn)(benchmark::State&)) {
-        bench::AddTimed(name, fn, REPETITIONS);
+    const auto& where = *F().scratch;
+    std::printf("archive of %.0f MiB in %d members in %s, %d repetitions, pairs alternating\n",
+                static_cast<double>(F().archive.size()) / 1048576.0, MEMBERS, where.Path().c_str(), reps);
+    Bytes buf(1 << 20);
+    auto direct = [&] {
+        auto dir = Out("direct");
+        return Measure([&] { DirectToFiles(dir, buf); });
     };
-    add("direct_to_files", DirectToFiles);
-    add("sync_extract", SyncExtract);
-    add("resumable_extract", ResumableExtract);
-    add("md5_extension_util", Md5Util);
-    add("md5_openssl", Md5OpenSsl);
-    FigureReporter reporter(::isatty(1) != 0);
-    bench::RunBenchmarks(reporter);
-    auto ratio = [&](const char* anchor, const char* measured) { return reporter.Ratio(anchor, measured); };
-    std::printf("formats.zpack_extract_sync_vs_direct: %.3f (goal >= 0.85)\n",
-                ratio("direct_to_files", "sync_extract"));
-    std::printf("formats.zpack_extract_resumable_vs_direct: %.3f (goal >= 0.85)\n",
-                ratio("direct_to_files", "resumable_extract"));
-    std::printf("formats.zpack_resumable_peak_vs_budget: %.3f (goal <= 1)\n", PeakRatio(argv[0]));
-    std::printf("formats.md5_vs_openssl: %.3f (goal >= 0.95)\n", ratio("md5_openssl", "md5_extension_util"));
-    std::error_code ec;
-    std::filesystem::remove_all(F().dir, ec);
+
+    bench::Pair sync("bare LZ4 to files", "DataReadAndDeCompressTest");
+    sync.Run(reps, direct, [&] {
+        auto dir = Out("sync");
+        return Measure(
+            [&] { rf::CompressManager::DataReadAndDeCompressTest(F().archive, dir.string() + "/"); });
+    });
+    sync.PrintTimes();
+
+    bench::Pair resumable("bare LZ4 to files", "DataReadAndDecompress stepped");
+    resumable.Run(reps, direct, [&] {
+        auto dir = Out("resumable");
+        rf::CompressBase::SetDefaultSavePath(dir.string());
+        // The task owns its download, as the client hands it over; the copy is made and freed outside
+        // the timing, as the anchor reads the archive it was given.
+        auto task = rf::CompressManager::DataReadAndDecompress(F().archive).Share();
+        return Measure([&] { StepToEnd(task); });
+    });
+    resumable.PrintTimes();
+
+    const std::size_t total = F().data.size() / 2;
+    bench::Pair memory("bare LZ4 into a presized vector", "LZ4Compress::Decompress(bytes)");
+    memory.Run(
+        reps, [&] { return Measure([&] { benchmark::DoNotOptimize(PresizedDecode(total).data()); }); },
+        [&] {
+            return Measure(
+                [&] { benchmark::DoNotOptimize(rf::CompressManager::Decompress(F().stream).data()); });
+        });
+    memory.PrintTimes();
+
+    auto note = [&](const bench::Pair& p) {
+        return std::string(where.Where()) + bench::Format(" cpu=%.3f", p.Speed(true).median);
+    };
+    bench::PrintFigure("formats.zpack_extract_sync_vs_direct", sync.Speed(), ">=", 0.90, note(sync));
+    bench::PrintFigure("formats.zpack_extract_resumable_vs_direct", resumable.Speed(), ">=", 0.90,
+                       note(resumable));
+    bench::PrintFigure("formats.decompress_in_memory_vs_presized", memory.Speed(), ">=", 0.90,
+                       bench::Format("%.0fMiB in memory", static_cast<double>(total) / 1048576.0));
+    bench::PrintFigure("formats.client_unpack_peak_vs_budget", PeakRatio(argv[0]), "<=", 1,
+                       "child process, archive read whole");
     return 0;
 }

@@ -1,110 +1,195 @@
-// The scheduler's routine pass against a bare loop over the same number of C++20 coroutines: 100,000
-// tasks that each wait one frame. The anchor resumes the very coroutine type the tasks are written in
-// (engine::Enumerator, with the same body), so the figure is what Routines adds per task per frame; a
-// second figure compares with the smallest possible C++20 coroutine (an empty promise).
+// The scheduler's routine pass against bare loops over the same number of C++20 coroutines that each
+// wait one frame, at 2,000 tasks (in cache: the scheduler's own overhead) and at 100,000 (bound by
+// memory). Two anchors: coroutines of the tasks' own type (engine::Enumerator, the same body) resumed
+// from a vector, and the smallest coroutine there is, its frame padded to the tasks' frame size so
+// both walk the same amount of memory.
+//
+// At 100,000 tasks the heap's layout decides the figure, so the three sides make their frames from the
+// same allocator in the same order: task i of every side is made before task i + 1 of any side. Each
+// repetition times all three in an order that rotates, and the figures are medians of per-repetition
+// ratios.
 #include <algorithm>
-#include <chrono>
 #include <coroutine>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "client/bridge/Routines.h"
 #include "engine/Engine.h"
 
 namespace {
 
-// RF_BENCH_TASKS overrides the count, to tell cache effects from per-step work.
-const int TASKS = std::getenv("RF_BENCH_TASKS") ? std::atoi(std::getenv("RF_BENCH_TASKS")) : 100000;
-constexpr int FRAMES = 20;
-constexpr int REPETITIONS = 7;
+constexpr int REPETITIONS = 9;
+// Resumes per repetition and side, so a repetition takes about as long at either size.
+constexpr long RESUMES = 4000000;
 
-// The anchor: the smallest coroutine that can be resumed forever.
-struct Bare {
+// The size of the next allocation made while `capturing` is set: how the tasks' frame is measured.
+bool capturing = false;
+std::size_t captured = 0;
+
+// The tasks' frame size, which the minimal coroutine's frame is padded to.
+std::size_t padTo = 0;
+
+// The anchor's minimal coroutine: an empty promise, its frame padded to the tasks' size.
+struct Minimal {
     struct promise_type {
-        Bare get_return_object() { return Bare{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        Minimal get_return_object() {
+            return Minimal{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         std::suspend_always yield_value(std::nullptr_t) noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() {}
+        static void* operator new(std::size_t n) { return ::operator new(std::max(n, padTo)); }
+        static void operator delete(void* p) noexcept { ::operator delete(p); }
     };
     std::coroutine_handle<promise_type> h;
 };
 
-Bare BareLoop(int* counter) {
+Minimal MinimalLoop(long* counter) {
     for (;;) {
         ++*counter;
         co_yield nullptr;
     }
 }
 
-rf::engine::Enumerator TaskLoop(int* counter) {
+rf::engine::Enumerator TaskLoop(long* counter) {
     for (;;) {
         ++*counter;
         co_yield nullptr;
     }
 }
 
-double Seconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
+std::size_t TaskFrameSize() {
+    long counter = 0;
+    capturing = true;
+    auto task = TaskLoop(&counter);
+    capturing = false;
+    return captured;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+struct Sides {
+    explicit Sides(int tasks) : engine(FixedClock()) {
+        bare.reserve(static_cast<std::size_t>(tasks));
+        minimal.reserve(static_cast<std::size_t>(tasks));
+        for (int i = 0; i < tasks; ++i) {
+            rf::Routines::Start(TaskLoop(&counter));
+            bare.push_back(TaskLoop(&counter));
+            minimal.push_back(MinimalLoop(&counter));
+        }
+        for (auto& c : bare) c.MoveNext();
+        for (auto& c : minimal) c.h.resume();
+        engine.Step();  // the tasks ran to their first yield when started; this pass lines them up
+    }
+    ~Sides() {
+        for (auto& c : minimal) c.h.destroy();
+        rf::Routines::StopRoutine();
+        engine.Step();
+        rf::Routines::instance = nullptr;
+    }
+    static rf::engine::Settings FixedClock() {
+        rf::engine::Settings s;
+        s.clock = rf::engine::EClockMode::Fixed;
+        return s;
+    }
+
+    long counter = 0;
+    rf::engine::Engine engine;
+    std::vector<rf::engine::Enumerator> bare;
+    std::vector<Minimal> minimal;
+};
+
+struct Figures {
+    rf::bench::Spread bare, minimal;
+};
+
+Figures Measure(int tasks, int reps) {
+    Sides sides(tasks);
+    const long frames = std::max<long>(RESUMES / tasks, 10);
+    auto pass = [&] {
+        return rf::bench::Measure([&] {
+            for (long f = 0; f < frames; ++f) sides.engine.RunRoutinePass();
+        });
+    };
+    auto bare = [&] {
+        return rf::bench::Measure([&] {
+            for (long f = 0; f < frames; ++f)
+                for (auto& c : sides.bare) c.MoveNext();
+        });
+    };
+    auto minimal = [&] {
+        return rf::bench::Measure([&] {
+            for (long f = 0; f < frames; ++f)
+                for (auto& c : sides.minimal) c.h.resume();
+        });
+    };
+    std::vector<double> vsBare, vsMinimal;
+    std::vector<double> tPass, tBare, tMinimal;
+    for (int r = 0; r < reps; ++r) {
+        rf::bench::Sample p, b, m;
+        switch (r % 3) {
+            case 0:
+                p = pass(), b = bare(), m = minimal();
+                break;
+            case 1:
+                b = bare(), m = minimal(), p = pass();
+                break;
+            default:
+                m = minimal(), p = pass(), b = bare();
+                break;
+        }
+        vsBare.push_back(p.wall / b.wall);
+        vsMinimal.push_back(p.wall / m.wall);
+        tPass.push_back(p.wall / static_cast<double>(frames));
+        tBare.push_back(b.wall / static_cast<double>(frames));
+        tMinimal.push_back(m.wall / static_cast<double>(frames));
+    }
+    if (rf::Routines::routineCount() != tasks) {
+        std::fprintf(stderr, "routines were lost during the run\n");
+        std::exit(1);
+    }
+    std::printf("%d tasks, %ld frames per repetition, %d repetitions (medians per frame):\n", tasks, frames,
+                reps);
+    std::printf("  %-40s %10.3f us\n", "Routines pass", rf::bench::Median(tPass) * 1e6);
+    std::printf("  %-40s %10.3f us\n", "bare loop, task coroutines", rf::bench::Median(tBare) * 1e6);
+    std::printf("  %-40s %10.3f us\n", "bare loop, padded minimal coroutines",
+                rf::bench::Median(tMinimal) * 1e6);
+    return {rf::bench::Summarize(vsBare), rf::bench::Summarize(vsMinimal)};
 }
 
 }  // namespace
 
+void* operator new(std::size_t n) {
+    if (capturing && captured == 0) captured = n;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
 int main() {
-    using clock = std::chrono::steady_clock;
-    std::vector<double> bare, minimal, pass;
-    for (int rep = 0; rep < REPETITIONS; ++rep) {
-        int counter = 0;
-        {
-            std::vector<rf::engine::Enumerator> coroutines;
-            coroutines.reserve(TASKS);
-            for (int i = 0; i < TASKS; ++i) coroutines.push_back(TaskLoop(&counter));
-            for (auto& c : coroutines) c.MoveNext();
-            auto t0 = clock::now();
-            for (int f = 0; f < FRAMES; ++f)
-                for (auto& c : coroutines) c.MoveNext();
-            bare.push_back(Seconds(clock::now() - t0) / FRAMES);
-        }
-        {
-            std::vector<Bare> coroutines;
-            coroutines.reserve(TASKS);
-            for (int i = 0; i < TASKS; ++i) coroutines.push_back(BareLoop(&counter));
-            for (auto& c : coroutines) c.h.resume();
-            auto t0 = clock::now();
-            for (int f = 0; f < FRAMES; ++f)
-                for (auto& c : coroutines) c.h.resume();
-            minimal.push_back(Seconds(clock::now() - t0) / FRAMES);
-            for (auto& c : coroutines) c.h.destroy();
-        }
-        {
-            rf::engine::Settings settings;
-            settings.clock = rf::engine::EClockMode::Fixed;
-            rf::engine::Engine engine(settings);
-            for (int i = 0; i < TASKS; ++i) rf::Routines::Start(TaskLoop(&counter));
-            engine.Step();
-            auto t0 = clock::now();
-            for (int f = 0; f < FRAMES; ++f) engine.RunRoutinePass();
-            pass.push_back(Seconds(clock::now() - t0) / FRAMES);
-            rf::Routines::StopRoutine();
-            engine.Step();
-        }
-        rf::Routines::instance = nullptr;
+    padTo = TaskFrameSize();
+    std::printf("task frame %zu bytes; minimal frames padded to it\n", padTo);
+    const int reps = rf::bench::Repetitions(REPETITIONS);
+    struct Size {
+        int tasks;
+        const char* suffix;
+    };
+    for (Size size : {Size{2000, "2k"}, Size{100000, "100k"}}) {
+        Figures f = Measure(size.tasks, reps);
+        std::string note = std::to_string(size.tasks) + " tasks";
+        rf::bench::PrintFigure(std::string("routines.step_vs_bare_coroutine_") + size.suffix, f.bare,
+                               "<=", 1.5, note);
+        rf::bench::PrintFigure(std::string("routines.step_vs_minimal_coroutine_") + size.suffix, f.minimal,
+                               "<=", 2, note);
     }
-    double b = Median(bare), m = Median(minimal), p = Median(pass);
-    std::printf("bare loop resuming %d task coroutines: %.3f ms per frame (median of %d)\n", TASKS, b * 1e3,
-                REPETITIONS);
-    std::printf("bare loop resuming %d minimal coroutines: %.3f ms per frame (median of %d)\n", TASKS,
-                m * 1e3, REPETITIONS);
-    std::printf("Routines pass, %d one-frame tasks: %.3f ms per frame (median of %d)\n", TASKS, p * 1e3,
-                REPETITIONS);
-    std::printf("routines.step_vs_minimal_coroutine: %.2f (goal <= 4)\n", p / m);
-    std::printf("routines.step_vs_bare_coroutine: %.2f (goal <= 4)\n", p / b);
     return 0;
 }

@@ -1,6 +1,6 @@
-// Chunk-stream reading and writing against the bare LZ4 calls on the same blocks, side by side in one
-// run. Data: 256 MiB (RF_BENCH_MB to change), half generated words, a quarter smooth gradients with
-// noise, a quarter random bytes.
+// Chunk-stream reading and writing against the bare LZ4 calls on the same blocks, in alternating pairs
+// in one run. All in memory. Data: 256 MiB (RF_BENCH_MB to change), half generated words, a quarter
+// smooth gradients with noise, a quarter random bytes; the writer's figures use its first 64 MiB.
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 #include <lz4hc.h>
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,13 @@ using rf::core::ChunkStreamReader;
 using rf::core::ChunkStreamWriter;
 using rf::core::VarInt;
 
-constexpr int REPETITIONS = 5;
+constexpr int REPETITIONS = 7;
+// The encoder is slow enough that a quarter of the data gives as steady a ratio.
+constexpr std::size_t WRITE_BYTES = 64u << 20;
 constexpr std::size_t BLOCK = ChunkStreamWriter::DEFAULT_BLOCK_SIZE;
 constexpr std::size_t STEP = 1000000;
 
 using bench::DataSize;
-using bench::FigureReporter;
 using bench::MakeData;
 
 struct Block {
@@ -72,140 +74,131 @@ Fixture& F() {
             off += used + payload;
         }
         x.out.resize(x.data.size() + BLOCK);
+        std::memset(x.out.data(), 0, x.out.size());  // touched once, so no side pays the first faults
         return x;
     }();
     return f;
 }
 
-template <typename Body>
-void Timed(benchmark::State& state, Body body) {
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        body();
-        auto t1 = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().data.size()));
-}
-
 // Reads of one chunk each into a 1 MiB buffer: every chunk is decoded straight into it.
-void ReadWholeChunks(benchmark::State& state) {
-    Bytes buf(BLOCK);
-    Timed(state, [&] {
-        ChunkStreamReader r{std::span<const std::uint8_t>(F().stream)};
-        std::size_t total = 0;
-        while (std::size_t n = r.Read(buf.data(), buf.size())) total += n;
-        benchmark::DoNotOptimize(total);
-    });
+std::size_t ReadWholeChunks(Bytes& buf) {
+    ChunkStreamReader r{std::span<const std::uint8_t>(F().stream)};
+    std::size_t total = 0;
+    while (std::size_t n = r.Read(buf.data(), buf.size())) total += n;
+    return total;
 }
 
-void RawDecode(benchmark::State& state) {
-    Bytes buf(BLOCK);
-    Timed(state, [&] {
-        std::size_t total = 0;
-        for (const auto& b : F().blocks) {
-            if (b.compressed) {
-                total += static_cast<std::size_t>(LZ4_decompress_safe(
-                    reinterpret_cast<const char*>(b.payload), reinterpret_cast<char*>(buf.data()),
-                    static_cast<int>(b.payloadSize), static_cast<int>(BLOCK)));
-            } else {
-                std::memcpy(buf.data(), b.payload, b.rawSize);
-                total += b.rawSize;
-            }
+// The careful hand-written loop: each block decoded by the bare call into one buffer, a stored block
+// copied there (a read into a buffer has to).
+std::size_t RawDecode(Bytes& buf) {
+    std::size_t total = 0;
+    for (const auto& b : F().blocks) {
+        if (b.compressed) {
+            total += static_cast<std::size_t>(LZ4_decompress_safe(
+                reinterpret_cast<const char*>(b.payload), reinterpret_cast<char*>(buf.data()),
+                static_cast<int>(b.payloadSize), static_cast<int>(buf.size())));
+        } else {
+            std::memcpy(buf.data(), b.payload, b.rawSize);
+            total += b.rawSize;
         }
-        benchmark::DoNotOptimize(total);
-    });
+    }
+    return total;
 }
 
-// The 1,000,000-byte steps of the client's copy loops.
-void ReadSteps(benchmark::State& state) {
-    Bytes buf(STEP);
-    Timed(state, [&] {
-        ChunkStreamReader r{std::span<const std::uint8_t>(F().stream)};
-        std::size_t total = 0;
-        while (std::size_t n = r.Read(buf.data(), buf.size())) total += n;
-        benchmark::DoNotOptimize(total);
-    });
+// The client's 1,000,000-byte steps, as it takes them: views of the decoded chunk, no copy.
+std::size_t ReadSteps() {
+    ChunkStreamReader r{std::span<const std::uint8_t>(F().stream)};
+    std::size_t total = 0;
+    for (;;) {
+        auto v = r.ReadView(STEP);
+        if (v.empty()) break;
+        benchmark::DoNotOptimize(v.data());
+        total += v.size();
+    }
+    return total;
 }
 
-// Decode each block, then the one copy that hands its bytes out in 1,000,000-byte steps.
-void RawDecodeAndCopy(benchmark::State& state) {
-    Bytes tmp(BLOCK), buf(STEP);
-    Timed(state, [&] {
-        std::size_t fill = 0, total = 0;
-        for (const auto& b : F().blocks) {
-            const std::uint8_t* src = b.payload;
-            if (b.compressed) {
-                LZ4_decompress_safe(reinterpret_cast<const char*>(b.payload),
-                                    reinterpret_cast<char*>(tmp.data()), static_cast<int>(b.payloadSize),
-                                    static_cast<int>(BLOCK));
-                src = tmp.data();
-            }
-            std::size_t left = b.rawSize;
-            while (left > 0) {
-                std::size_t n = std::min(left, STEP - fill);
-                std::memcpy(buf.data() + fill, src, n);
-                src += n;
-                left -= n;
-                fill += n;
-                total += n;
-                if (fill == STEP) fill = 0;
-            }
+// The same chunks decoded with no copy at all: compressed blocks into one buffer, stored ones used
+// where they lie.
+std::size_t RawDecodeNoCopy(Bytes& buf) {
+    std::size_t total = 0;
+    for (const auto& b : F().blocks) {
+        if (b.compressed) {
+            total += static_cast<std::size_t>(LZ4_decompress_safe(
+                reinterpret_cast<const char*>(b.payload), reinterpret_cast<char*>(buf.data()),
+                static_cast<int>(b.payloadSize), static_cast<int>(buf.size())));
+        } else {
+            benchmark::DoNotOptimize(b.payload);
+            total += b.rawSize;
         }
-        benchmark::DoNotOptimize(total);
-    });
+    }
+    return total;
 }
 
-void Write(benchmark::State& state) {
-    Timed(state, [&] {
-        std::size_t at = 0;
-        std::uint8_t* out = F().out.data();
-        ChunkStreamWriter w([&](const std::uint8_t* d, std::size_t n) {
-            std::memcpy(out + at, d, n);
-            at += n;
-        });
-        w.Write(F().data);
-        w.Flush();
-        benchmark::DoNotOptimize(at);
-    });
+std::span<const std::uint8_t> WriteData() {
+    return std::span<const std::uint8_t>(F().data).first(std::min(F().data.size(), WRITE_BYTES));
 }
 
-void RawHc(benchmark::State& state) {
-    Timed(state, [&] {
-        std::size_t at = 0;
-        const Bytes& d = F().data;
-        for (std::size_t off = 0; off < d.size(); off += BLOCK) {
-            int n = static_cast<int>(std::min(BLOCK, d.size() - off));
-            int c = LZ4_compress_HC(reinterpret_cast<const char*>(d.data() + off),
-                                    reinterpret_cast<char*>(F().out.data() + at), n, n,
-                                    ChunkStreamWriter::HC_LEVEL);
-            at += c > 0 ? static_cast<std::size_t>(c) : static_cast<std::size_t>(n);
-        }
-        benchmark::DoNotOptimize(at);
+std::size_t Write() {
+    std::size_t at = 0;
+    std::uint8_t* out = F().out.data();
+    ChunkStreamWriter w([&](const std::uint8_t* d, std::size_t n) {
+        std::memcpy(out + at, d, n);
+        at += n;
     });
+    w.Write(WriteData());
+    w.Flush();
+    return at;
+}
+
+// The bare encoder on the same blocks, with its state made once as a careful caller keeps it.
+std::size_t RawHc(char* state) {
+    std::size_t at = 0;
+    auto d = WriteData();
+    for (std::size_t off = 0; off < d.size(); off += BLOCK) {
+        int n = static_cast<int>(std::min(BLOCK, d.size() - off));
+        int c = LZ4_compress_HC_extStateHC(state, reinterpret_cast<const char*>(d.data() + off),
+                                           reinterpret_cast<char*>(F().out.data() + at), n, n,
+                                           ChunkStreamWriter::HC_LEVEL);
+        at += c > 0 ? static_cast<std::size_t>(c) : static_cast<std::size_t>(n);
+    }
+    return at;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    bench::InitializeBenchmarks(argc, argv);
+int main() {
+    using bench::Measure;
+    const int reps = bench::Repetitions(REPETITIONS);
     F();  // the data and its stream, made before anything is timed
-    auto add = [](const char* name, void (*fn)(benchmark::State&)) {
-        bench::AddTimed(name, fn, REPETITIONS);
-    };
-    add("read_whole_chunks", ReadWholeChunks);
-    add("raw_decode", RawDecode);
-    add("read_1m_steps", ReadSteps);
-    add("raw_decode_and_copy", RawDecodeAndCopy);
-    add("write", Write);
-    add("raw_hc", RawHc);
-    FigureReporter reporter(::isatty(1) != 0);
-    bench::RunBenchmarks(reporter);
-    auto ratio = [&](const char* anchor, const char* measured) { return reporter.Ratio(anchor, measured); };
-    std::printf("formats.chunk_read_whole_vs_raw_decode: %.3f (goal >= 0.90)\n",
-                ratio("raw_decode", "read_whole_chunks"));
-    std::printf("formats.chunk_read_steps_vs_decode_and_copy: %.3f (goal >= 0.90)\n",
-                ratio("raw_decode_and_copy", "read_1m_steps"));
-    std::printf("formats.chunk_write_vs_raw_hc: %.3f (goal >= 0.95)\n", ratio("raw_hc", "write"));
+    const double mib = static_cast<double>(F().data.size()) / 1048576.0;
+    std::printf("%.0f MiB in %zu chunks, %d repetitions, pairs alternating\n", mib, F().blocks.size(), reps);
+    Bytes buf(BLOCK);
+
+    bench::Pair whole("raw LZ4_decompress_safe", "ChunkStreamReader::Read 1 MiB");
+    whole.Run(
+        reps, [&] { return Measure([&] { benchmark::DoNotOptimize(RawDecode(buf)); }); },
+        [&] { return Measure([&] { benchmark::DoNotOptimize(ReadWholeChunks(buf)); }); });
+    whole.PrintTimes();
+
+    bench::Pair steps("raw decode, no copy", "ChunkStreamReader::ReadView 1,000,000");
+    steps.Run(
+        reps, [&] { return Measure([&] { benchmark::DoNotOptimize(RawDecodeNoCopy(buf)); }); },
+        [&] { return Measure([&] { benchmark::DoNotOptimize(ReadSteps()); }); });
+    steps.PrintTimes();
+
+    auto hcState = std::make_unique<char[]>(static_cast<std::size_t>(LZ4_sizeofStateHC()));
+    bench::Pair write("raw LZ4_compress_HC_extStateHC", "ChunkStreamWriter");
+    write.Run(
+        reps, [&] { return Measure([&] { benchmark::DoNotOptimize(RawHc(hcState.get())); }); },
+        [&] { return Measure([&] { benchmark::DoNotOptimize(Write()); }); });
+    write.PrintTimes();
+
+    bench::PrintFigure("formats.chunk_read_whole_vs_raw_decode", whole.Speed(), ">=", 0.95,
+                       bench::Format("%.0fMiB", mib));
+    bench::PrintFigure("formats.chunk_read_steps_vs_raw_decode", steps.Speed(), ">=", 0.90,
+                       bench::Format("%.0fMiB", mib));
+    bench::PrintFigure("formats.chunk_write_vs_raw_hc", write.Speed(), ">=", 0.95,
+                       bench::Format("%.0fMiB", static_cast<double>(WriteData().size()) / 1048576.0));
     return 0;
 }

@@ -4,6 +4,8 @@
 // A minimal generator (the smallest possible promise) is timed as well, for reference only.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <algorithm>
 #include <chrono>
 #include <coroutine>
@@ -19,7 +21,7 @@
 namespace {
 
 const int ROUTINES = std::getenv("RF_BENCH_ROUTINES") ? std::atoi(std::getenv("RF_BENCH_ROUTINES")) : 100000;
-constexpr int REPETITIONS = 7;
+constexpr int REPETITIONS = 9;
 constexpr int PASSES_PER_REPETITION = 20;
 
 rf::engine::Enumerator OneFrameLoop(long& counter) {
@@ -99,32 +101,6 @@ struct MinimalSide {
     }
 };
 
-BareSide* bare = nullptr;
-EngineSide* engineSide = nullptr;
-MinimalSide* minimal = nullptr;
-
-template <typename Side>
-void RunPasses(benchmark::State& state, Side* side) {
-    for (auto _ : state) {
-        side->Pass();
-        benchmark::DoNotOptimize(side->counter);
-    }
-    state.SetItemsProcessed(state.iterations() * ROUTINES);
-}
-
-void BM_BareRoutinePass(benchmark::State& state) {
-    RunPasses(state, bare);
-}
-void BM_EngineRoutinePass(benchmark::State& state) {
-    RunPasses(state, engineSide);
-}
-void BM_MinimalGeneratorPass(benchmark::State& state) {
-    RunPasses(state, minimal);
-}
-BENCHMARK(BM_BareRoutinePass)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EngineRoutinePass)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MinimalGeneratorPass)->Unit(benchmark::kMicrosecond);
-
 template <typename Side>
 double TimePasses(Side& side) {
     auto start = std::chrono::steady_clock::now();
@@ -133,36 +109,40 @@ double TimePasses(Side& side) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
     BareSide bareSide;
     EngineSide engineRun;
     MinimalSide minimalSide;
-    bare = &bareSide;
-    engineSide = &engineRun;
-    minimal = &minimalSide;
+    const int reps = rf::bench::Repetitions(REPETITIONS);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    // Side by side, alternating, so both see the same machine state; the figure is the median ratio.
-    std::vector<double> ratios;
-    for (int r = 0; r < REPETITIONS; ++r) {
-        double anchor = TimePasses(bareSide);
-        double measured = TimePasses(engineRun);
-        ratios.push_back(measured / anchor);
-    }
+    // Side by side, alternating inside each repetition, so both see the same machine state.
+    rf::bench::Pair pass("bare loop over the handles", "engine routine pass");
+    pass.Run(
+        reps,
+        [&] {
+            return rf::bench::Sample{TimePasses(bareSide) / PASSES_PER_REPETITION, 0};
+        },
+        [&] {
+            return rf::bench::Sample{TimePasses(engineRun) / PASSES_PER_REPETITION, 0};
+        });
+    pass.PrintTimes("us", 1e6);
+    rf::bench::Pair reference("bare loop over the handles", "minimal generators (reference)");
+    reference.Run(
+        reps,
+        [&] {
+            return rf::bench::Sample{TimePasses(bareSide) / PASSES_PER_REPETITION, 0};
+        },
+        [&] {
+            return rf::bench::Sample{TimePasses(minimalSide) / PASSES_PER_REPETITION, 0};
+        });
+    reference.PrintTimes("us", 1e6);
     if (engineRun.engine.Routines().Count() != static_cast<std::size_t>(ROUTINES)) {
         std::fprintf(stderr, "routines were lost during the run\n");
         return 1;
     }
-    std::printf("engine.routine_pass_vs_bare_coroutine: %.2f (goal <= 2)\n", Median(ratios));
+    rf::bench::PrintFigure("engine.routine_pass_vs_bare_coroutine", pass.Cost(), "<=", 2,
+                           std::to_string(ROUTINES) + " routines");
     return 0;
 }

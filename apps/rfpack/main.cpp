@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "BundleVerbs.h"
 #include "FormatsVerbs.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     app.fallthrough(false);
     rfpack::Action action;
     rfpack::AddFormatsVerbs(app, action);
+    rfpack::AddBundleVerbs(app, action);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -16,13 +16,24 @@ std::system_error Failure(const std::string& what, const std::filesystem::path& 
     return std::system_error(err, std::generic_category(), what + " " + path.string());
 }
 
+// The longest file name the file systems we run on take.
+constexpr std::size_t NAME_MAX_BYTES = 255;
+
 std::filesystem::path TempNameFor(const std::filesystem::path& target) {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937 rng{std::random_device{}()};
-    auto name = target.filename().string();
-    name = "." + name + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" +
-           std::to_string(rng() % 100000);
-    return target.parent_path() / name;
+    std::string suffix = ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" +
+                         std::to_string(rng() % 100000);
+    // Any legal target name gets a legal temporary: the target's name is shortened to make room for
+    // the dot and the suffix (cut before a UTF-8 continuation byte, so the name stays readable).
+    std::string name = target.filename().string();
+    const std::size_t room = NAME_MAX_BYTES - 1 - suffix.size();
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return target.parent_path() / ("." + name + suffix);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // Compile-time generation of the lua_CFunction behind every bound host function, method and property.
-// The bound function is a template parameter, so each thunk is a plain C function: no upvalue, no
-// std::function, no allocation on the way in or out. Host exceptions are caught in the thunk and
-// raised as Lua errors after every C++ frame of the call has been left.
+// The bound function (a function, a member or a lambda without captures) is a template parameter, so
+// each thunk is a plain C function: no std::function, no allocation on the way in or out. Host exceptions are
+// caught in the thunk and raised as Lua errors after every C++ frame of the call has been left.
 #include <array>
 #include <cstddef>
 #include <exception>
@@ -42,6 +42,18 @@ template <typename R, typename C, typename... A>
 struct FnTraits<R (C::*)(A...) noexcept> : FnTraits<R (C::*)(A...)> {};
 template <typename R, typename C, typename... A>
 struct FnTraits<R (C::*)(A...) const noexcept> : FnTraits<R (C::*)(A...)> {};
+// A lambda without captures is bound like the plain function its call operator is.
+template <typename F>
+requires std::is_class_v<F> && requires {
+    &F::operator();
+}
+struct FnTraits<F> : FnTraits<decltype(&F::operator())> {
+    using Owner = void;
+};
+template <typename F>
+requires std::is_class_v<F>
+struct FnTraits<const F> : FnTraits<F> {
+};
 
 template <typename M>
 struct MemberOf;

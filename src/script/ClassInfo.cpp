@@ -1,6 +1,7 @@
 #include "script/ClassInfo.h"
 
 #include "script/ObjectBox.h"
+#include "script/StateCore.h"
 
 namespace rf::script {
 namespace {
@@ -25,7 +26,8 @@ const void* ClassInfo::MetaKey() {
     return &key;
 }
 
-ClassInfo::ClassInfo(lua_State* L, std::string name, bool publish) : name_(std::move(name)) {
+ClassInfo::ClassInfo(lua_State* L, StateCore* core, std::string name, bool publish)
+    : name_(std::move(name)), core_(core) {
     methodsRef_ = NewRef(L);
     gettersRef_ = NewRef(L);
     settersRef_ = NewRef(L);
@@ -71,11 +73,13 @@ ClassInfo::ClassInfo(lua_State* L, std::string name, bool publish) : name_(std::
     }
 }
 
+ClassInfo* ClassInfo::Base() const {
+    if (!base_ && baseType_ && core_) base_ = core_->FindClass(*baseType_);
+    return base_;
+}
+
 bool ClassInfo::DerivesFrom(const void* key) const {
-    for (const ClassInfo* c = this; c; c = c->base_) {
-        if (c->typeKey_ == key) return true;
-    }
-    return false;
+    return FindUp([key](const ClassInfo* c) { return c->typeKey_ == key; }) != nullptr;
 }
 
 OverloadSet& ClassInfo::Overloads(std::string_view name, bool isStatic) {
@@ -83,7 +87,8 @@ OverloadSet& ClassInfo::Overloads(std::string_view name, bool isStatic) {
     auto it = map.find(name);
     if (it == map.end()) {
         it =
-            map.emplace(std::string(name), std::make_unique<OverloadSet>(std::string(name), !isStatic)).first;
+            map.emplace(std::string(name), std::make_unique<OverloadSet>(std::string(name), !isStatic, name_))
+                .first;
     }
     return *it->second;
 }
@@ -132,107 +137,115 @@ lua_CFunction ClassInfo::FindAccessor(lua_State* L, int tableRef, int keyIndex) 
     return fn;
 }
 
-int ClassInfo::InstanceIndex(lua_State* L) {
+bool ClassInfo::PushField(lua_State* L, int tableRef, int keyIndex) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, tableRef);
+    lua_pushvalue(L, keyIndex);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+    return !lua_isnil(L, -1);
+}
+
+const ClassInfo* ClassInfo::LiveClass(lua_State* L) {
     auto* box = static_cast<ObjectBox*>(lua_touserdata(L, 1));
     if (!box->IsAlive()) {
         lua_pushstring(L, "object was destroyed");
         Raise(L);
     }
-    const ClassInfo* cls = box->cls;
+    return box->cls;
+}
+
+int ClassInfo::InstanceIndex(lua_State* L) {
+    const ClassInfo* cls = LiveClass(L);
     if (lua_type(L, 2) == LUA_TNUMBER) {
-        for (const ClassInfo* c = cls; c; c = c->base_) {
-            if (c->indexGet_) {
-                lua_settop(L, 2);
-                return c->indexGet_(L);
-            }
-        }
-    }
-    for (const ClassInfo* c = cls; c; c = c->base_) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, c->methodsRef_);
-        lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
-        if (!lua_isnil(L, -1)) return 1;
-        lua_pop(L, 2);
-        if (lua_CFunction getter = FindAccessor(L, c->gettersRef_, 2)) {
+        if (const ClassInfo* c = cls->FindUp([](const ClassInfo* c) { return c->indexGet_ != nullptr; })) {
             lua_settop(L, 2);
-            return getter(L);
+            return c->indexGet_(L);
         }
     }
-    lua_pushnil(L);
-    return 1;
+    lua_CFunction getter = nullptr;
+    const ClassInfo* hit = cls->FindUp([L, &getter](const ClassInfo* c) {
+        if (PushField(L, c->methodsRef_, 2)) return true;
+        lua_pop(L, 1);
+        getter = FindAccessor(L, c->gettersRef_, 2);
+        return getter != nullptr;
+    });
+    if (!hit) {
+        lua_pushnil(L);
+        return 1;
+    }
+    if (!getter) return 1;  // the method, pushed by the search
+    lua_settop(L, 2);
+    return getter(L);
 }
 
 int ClassInfo::InstanceNewIndex(lua_State* L) {
-    auto* box = static_cast<ObjectBox*>(lua_touserdata(L, 1));
-    if (!box->IsAlive()) {
-        lua_pushstring(L, "object was destroyed");
-        Raise(L);
-    }
-    const ClassInfo* cls = box->cls;
+    const ClassInfo* cls = LiveClass(L);
     if (lua_type(L, 2) == LUA_TNUMBER) {
-        for (const ClassInfo* c = cls; c; c = c->base_) {
-            if (c->indexSet_) {
-                lua_settop(L, 3);
-                return c->indexSet_(L);
-            }
-        }
-    }
-    for (const ClassInfo* c = cls; c; c = c->base_) {
-        if (lua_CFunction setter = FindAccessor(L, c->settersRef_, 2)) {
+        if (const ClassInfo* c = cls->FindUp([](const ClassInfo* c) { return c->indexSet_ != nullptr; })) {
             lua_settop(L, 3);
-            setter(L);
-            return 0;
-        }
-        if (FindAccessor(L, c->gettersRef_, 2)) {
-            lua_pushfstring(L, "property '%s' of '%s' is read-only", luaL_optstring(L, 2, "?"),
-                            cls->name_.c_str());
-            Raise(L);
+            return c->indexSet_(L);
         }
     }
-    lua_pushfstring(L, "'%s' has no property '%s'", cls->name_.c_str(),
-                    lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2));
+    lua_CFunction setter = nullptr;
+    const ClassInfo* hit = cls->FindUp([L, &setter](const ClassInfo* c) {
+        setter = FindAccessor(L, c->settersRef_, 2);
+        return setter || FindAccessor(L, c->gettersRef_, 2);
+    });
+    if (setter) {
+        lua_settop(L, 3);
+        setter(L);
+        return 0;
+    }
+    if (hit) {
+        lua_pushfstring(L, "property '%s' of '%s' is read-only", luaL_optstring(L, 2, "?"),
+                        cls->name_.c_str());
+    } else {
+        lua_pushfstring(L, "'%s' has no property '%s'", cls->name_.c_str(),
+                        lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2));
+    }
     Raise(L);
 }
 
 int ClassInfo::StaticIndex(lua_State* L) {
     auto* self = static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
-    for (const ClassInfo* c = self; c; c = c->base_) {
-        if (lua_CFunction getter = FindAccessor(L, c->staticGettersRef_, 2)) {
-            lua_settop(L, 2);
-            return getter(L);
-        }
+    lua_CFunction getter = nullptr;
+    const ClassInfo* hit = self->FindUp([L, self, &getter](const ClassInfo* c) {
+        if ((getter = FindAccessor(L, c->staticGettersRef_, 2))) return true;
+        // Static functions and enumerations of a base are raw fields of its table.
         if (c != self) {
-            // Static functions and enumerations of a base are raw fields of its table.
-            lua_rawgeti(L, LUA_REGISTRYINDEX, c->tableRef_);
-            lua_pushvalue(L, 2);
-            lua_rawget(L, -2);
-            if (!lua_isnil(L, -1)) return 1;
-            lua_pop(L, 2);
+            if (PushField(L, c->tableRef_, 2)) return true;
+            lua_pop(L, 1);
         }
         // Instance methods are reachable through the class too: Class.Method(obj, ...).
-        lua_rawgeti(L, LUA_REGISTRYINDEX, c->methodsRef_);
-        lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
-        if (!lua_isnil(L, -1)) return 1;
-        lua_pop(L, 2);
+        if (PushField(L, c->methodsRef_, 2)) return true;
+        lua_pop(L, 1);
+        return false;
+    });
+    if (!hit) {
+        lua_pushnil(L);
+        return 1;
     }
-    lua_pushnil(L);
-    return 1;
+    if (!getter) return 1;
+    lua_settop(L, 2);
+    return getter(L);
 }
 
 int ClassInfo::StaticNewIndex(lua_State* L) {
     auto* self = static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
-    for (const ClassInfo* c = self; c; c = c->base_) {
-        if (lua_CFunction setter = FindAccessor(L, c->staticSettersRef_, 2)) {
-            lua_settop(L, 3);
-            setter(L);
-            return 0;
-        }
-        if (FindAccessor(L, c->staticGettersRef_, 2)) {
-            lua_pushfstring(L, "property '%s' of '%s' is read-only", luaL_optstring(L, 2, "?"),
-                            self->name_.c_str());
-            Raise(L);
-        }
+    lua_CFunction setter = nullptr;
+    const ClassInfo* hit = self->FindUp([L, &setter](const ClassInfo* c) {
+        setter = FindAccessor(L, c->staticSettersRef_, 2);
+        return setter || FindAccessor(L, c->staticGettersRef_, 2);
+    });
+    if (setter) {
+        lua_settop(L, 3);
+        setter(L);
+        return 0;
+    }
+    if (hit) {
+        lua_pushfstring(L, "property '%s' of '%s' is read-only", luaL_optstring(L, 2, "?"),
+                        self->name_.c_str());
+        Raise(L);
     }
     // Scripts may extend a class table with fields of their own.
     lua_settop(L, 3);

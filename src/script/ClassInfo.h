@@ -2,27 +2,42 @@
 // One bound host class inside one Lua state: its global table (static members, enumerations), the
 // metatable its instances carry, and the member tables both look names up in. Members of a base class
 // are found by walking the base chain at lookup time, so members added to a base later still show in
-// every class derived from it.
+// every class derived from it. The base itself is named by its C++ type and found in the state's
+// registry when first needed, so a class may be bound before its base.
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "script/Lua.h"
 #include "script/OverloadSet.h"
 
 namespace rf::script {
 
+class StateCore;
+
 class ClassInfo {
   public:
     // Creates the tables in L and, when publish is set, makes the class table the global `name`.
-    ClassInfo(lua_State* L, std::string name, bool publish = true);
+    ClassInfo(lua_State* L, StateCore* core, std::string name, bool publish = true);
     ClassInfo(const ClassInfo&) = delete;
     ClassInfo& operator=(const ClassInfo&) = delete;
 
     const std::string& Name() const { return name_; }
-    ClassInfo* Base() const { return base_; }
-    void SetBase(ClassInfo* base) { base_ = base; }
+    // The bound base class; null when there is none or it is not bound (yet).
+    ClassInfo* Base() const;
+    void SetBase(ClassInfo* base) {
+        base_ = base;
+        baseType_ = nullptr;
+    }
+    // Names the base by its C++ type; it is looked up when first needed.
+    void SetBaseType(const std::type_info& type) {
+        base_ = nullptr;
+        baseType_ = &type;
+    }
+    // True when a base was named by type and no class is bound to it.
+    bool HasUnboundBase() const { return baseType_ && !Base(); }
     // Identity of the C++ type bound to this class (null for static-only classes).
     const void* TypeKey() const { return typeKey_; }
     void SetTypeKey(const void* key) { typeKey_ = key; }
@@ -52,6 +67,20 @@ class ClassInfo {
     static const void* MetaKey();
 
   private:
+    // The class of the live object at slot 1; raises "object was destroyed" for a dead one.
+    static const ClassInfo* LiveClass(lua_State* L);
+    // The first class up the chain from this one for which found(c) holds, else null.
+    template <typename Found>
+    const ClassInfo* FindUp(Found found) const {
+        for (const ClassInfo* c = this; c; c = c->Base()) {
+            if (found(c)) return c;
+        }
+        return nullptr;
+    }
+    // Pushes t[key] of the registry table ref; returns whether the value is not nil (it stays pushed
+    // either way).
+    static bool PushField(lua_State* L, int tableRef, int keyIndex);
+
     static int InstanceIndex(lua_State* L);
     static int InstanceNewIndex(lua_State* L);
     static int StaticIndex(lua_State* L);
@@ -63,7 +92,9 @@ class ClassInfo {
     static lua_CFunction FindAccessor(lua_State* L, int tableRef, int keyIndex);
 
     std::string name_;
-    ClassInfo* base_ = nullptr;
+    StateCore* core_;
+    mutable ClassInfo* base_ = nullptr;
+    const std::type_info* baseType_ = nullptr;
     const void* typeKey_ = nullptr;
     int tableRef_ = LUA_NOREF;
     int metatableRef_ = LUA_NOREF;

@@ -5,12 +5,14 @@
 namespace rf::script {
 
 void OverloadSet::PushFunction(lua_State* L) {
-    if (candidates_.size() == 1) {
-        lua_pushcfunction(L, candidates_[0].call);
-        return;
-    }
     lua_pushlightuserdata(L, this);
-    lua_pushcclosure(L, &OverloadSet::Dispatch, 1);
+    lua_pushlstring(L, callName_.data(), callName_.size());
+    lua_pushcclosure(L, candidates_.size() == 1 ? candidates_[0].call : &OverloadSet::Dispatch, 2);
+}
+
+const char* OverloadSet::RunningCallName(lua_State* L) {
+    // Accessors run inside the index metamethods, which carry a single upvalue: slot 2 reads as nil.
+    return lua_type(L, lua_upvalueindex(2)) == LUA_TSTRING ? lua_tostring(L, lua_upvalueindex(2)) : nullptr;
 }
 
 int OverloadSet::Dispatch(lua_State* L) {
@@ -32,7 +34,7 @@ int OverloadSet::Dispatch(lua_State* L) {
     luaL_Buffer b;
     luaL_buffinit(L, &b);
     luaL_addstring(&b, "no overload of '");
-    luaL_addlstring(&b, set->name_.data(), set->name_.size());
+    luaL_addlstring(&b, set->callName_.data(), set->callName_.size());
     luaL_addstring(&b, "' takes (");
     for (int i = 0; i < nargs; ++i) {
         if (i) luaL_addstring(&b, ", ");

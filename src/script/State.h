@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "script/EnumTable.h"
 #include "script/FunctionRef.h"
 #include "script/Invoker.h"
 #include "script/StateCore.h"
@@ -78,15 +79,15 @@ class State {
     FunctionRef GetFunction(std::string_view name);
 
     // A top-level enumeration: a global table of name -> value.
+    template <typename E, std::size_t N>
+    void Enum(std::string_view name, const core::EnumNameTable<E, N>& names) {
+        EnumTable::Push(core_->Main(), names);
+        lua_setfield(core_->Main(), LUA_GLOBALSINDEX, std::string(name).c_str());
+    }
     template <typename E>
     void Enum(std::string_view name, std::initializer_list<std::pair<const char*, E>> values) {
-        lua_State* L = core_->Main();
-        lua_createtable(L, 0, static_cast<int>(values.size()));
-        for (const auto& [key, value] : values) {
-            Stack<E>::Push(L, value);
-            lua_setfield(L, -2, key);
-        }
-        lua_setfield(L, LUA_GLOBALSINDEX, std::string(name).c_str());
+        EnumTable::Push(core_->Main(), values);
+        lua_setfield(core_->Main(), LUA_GLOBALSINDEX, std::string(name).c_str());
     }
 
     // Pushes the value at a dotted global name when it can be called; leaves nothing and returns false

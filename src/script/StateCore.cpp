@@ -245,10 +245,18 @@ ClassInfo* StateCore::FindClass(const std::type_info& type) const {
 
 ClassInfo& StateCore::CreateClass(std::string_view name) {
     if (ClassInfo* existing = FindClass(name)) return *existing;
-    auto info = std::make_unique<ClassInfo>(main_, std::string(name));
+    auto info = std::make_unique<ClassInfo>(main_, this, std::string(name));
     ClassInfo& ref = *info;
     classes_.emplace(std::string(name), std::move(info));
     return ref;
+}
+
+std::vector<std::string> StateCore::UnboundBases() const {
+    std::vector<std::string> out;
+    for (const auto& [name, info] : classes_) {
+        if (info->HasUnboundBase()) out.push_back(info->Name());
+    }
+    return out;
 }
 
 void StateCore::BindType(ClassInfo& info, const std::type_info& type) {
@@ -257,7 +265,7 @@ void StateCore::BindType(ClassInfo& info, const std::type_info& type) {
 
 ClassInfo& StateCore::FallbackClass() {
     if (!fallback_) {
-        auto info = std::make_unique<ClassInfo>(main_, "Object", false);
+        auto info = std::make_unique<ClassInfo>(main_, this, "Object", false);
         fallback_ = info.get();
         classes_.emplace(std::string("\x01Object"), std::move(info));
     }

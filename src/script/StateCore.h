@@ -64,6 +64,8 @@ class StateCore : public std::enable_shared_from_this<StateCore> {
     ClassInfo* FindClass(const std::type_info& type) const;
     ClassInfo& CreateClass(std::string_view name);
     void BindType(ClassInfo& info, const std::type_info& type);
+    // The classes whose named base no class is bound to; empty once every face is registered.
+    std::vector<std::string> UnboundBases() const;
     // The class used for host objects whose type was never bound.
     ClassInfo& FallbackClass();
 

@@ -42,6 +42,32 @@ TEST_F(AtomicFileTest, TargetChangesOnlyOnCommit) {
     EXPECT_EQ(FilesIn(), 1u);
 }
 
+TEST_F(AtomicFileTest, TargetsWithTheLongestLegalNamesGetLegalTemporaries) {
+    // 255 bytes: plain letters, and three-byte UTF-8 characters (85 of them) whose temporary must be cut
+    // between characters.
+    std::string cjk;
+    for (int i = 0; i < 85; ++i) cjk += "\xE6\xB1\x9F";
+    for (const std::string& name : {std::string(255, 'n'), std::string(254, 'n'), cjk}) {
+        auto target = dir_ / name;
+        AtomicFileWriter w(target);
+        w.Write(std::string_view("whole"));
+        for (auto& e : std::filesystem::directory_iterator(dir_)) {
+            auto temp = e.path().filename().string();
+            EXPECT_LE(temp.size(), 255u);
+            // The temporary keeps a whole-character prefix of the name.
+            std::string kept = temp.substr(1, temp.find(".tmp") - 1);
+            EXPECT_EQ(name.rfind(kept, 0), 0u);
+            if (name == cjk) {
+                EXPECT_EQ(kept.size() % 3, 0u) << "cut inside a character";
+            }
+        }
+        w.Commit();
+        EXPECT_EQ(ReadFileBytes(target), "whole");
+        EXPECT_EQ(FilesIn(), 1u);
+        std::filesystem::remove(target);
+    }
+}
+
 TEST_F(AtomicFileTest, FailuresAreReportedAndLeaveNothingBehind) {
     EXPECT_THROW(AtomicFileWriter(dir_ / "missing" / "x"), std::system_error);
     EXPECT_THROW(ReadFileBytes(dir_ / "none"), std::system_error);

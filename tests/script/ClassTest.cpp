@@ -220,13 +220,28 @@ TEST_F(ClassTest, OverloadsAreChosenByCountThenTypeThenIntegerOverFloat) {
         EXPECT_EQ(Eval<std::string>(c.call), c.expected) << c.call << "\n" << Errors();
     }
     std::string err = ErrorOf("Calc.Random('a')");
-    EXPECT_NE(err.find("no overload of 'Random' takes (string)"), std::string::npos) << err;
+    EXPECT_NE(err.find("no overload of 'Calc.Random' takes (string)"), std::string::npos) << err;
 }
 
 TEST_F(ClassTest, ArgumentErrorsNameTheFunctionAndTheTypes) {
-    EXPECT_NE(ErrorOf("Calc.Int('abc')").find("bad argument #1 to 'Int' (number expected, got string)"),
-              std::string::npos)
-        << ErrorOf("Calc.Int('abc')");
+    // Named as scripts call them: a dot for statics, a colon (and self not counted) for methods.
+    struct Case {
+        const char* code;
+        const char* message;
+    };
+    Widget w;
+    SetGlobal("w", &w);
+    const Case cases[] = {
+        {"Calc.Int('abc')", "script:1: bad argument #1 to 'Calc.Int' (number expected, got string)"},
+        {"Calc.Random(1, {})", "no overload of 'Calc.Random' takes (number, table)"},
+        {"w:Add('x')", "bad argument #1 to 'Widget:Add' (number expected, got string)"},
+        {"w:Greet()", "no overload of 'Widget:Greet' takes ()"},
+        {"Widget.Add(nil, 1)", "calling 'Widget:Add' on bad self (Widget expected, got nil)"},
+    };
+    for (const auto& c : cases) {
+        std::string err = ErrorOf(c.code);
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.code << ": " << err;
+    }
     EXPECT_NE(ErrorOf("Calc.Int()").find("number expected, got no value"), std::string::npos);
     EXPECT_NE(ErrorOf("Calc.Sum({1, 'x'})").find("array of matching elements"), std::string::npos);
     EXPECT_NE(ErrorOf("Calc.Scale({x = 1, y = 2}, 2)").find("Vector3"), std::string::npos);
@@ -421,6 +436,72 @@ TEST_F(ClassTest, ValueTypesCollectionsAndCallbacks) {
     // A callback that raises is logged by the host call, and the script goes on.
     Run("result = Calc.CallBack(function() error('inside callback') end, 1)");
     EXPECT_EQ(Eval<int>("result"), -100);
+}
+
+// A face registered derived-first, with lambdas, plain functions, constants and read-only fields.
+class Panel : public Widget {
+  public:
+    static constexpr int MAX_ITEMS = 12;
+    static inline int opened = 0;
+    int Items() const { return items; }
+    int items = 2;
+};
+class Dialog : public Panel {};
+class Unbound : public engine::Object {};
+
+enum class ELayer : int { Back = 0, Front = 5 };
+inline constexpr auto LAYER_NAMES =
+    core::EnumNames<ELayer>({{"Back", ELayer::Back}, {"Front", ELayer::Front}});
+
+int Twice(const Panel& p) {
+    return p.items * 2;
+}
+
+TEST_F(ClassTest, FacesTakeLambdasConstantsAndBasesInAnyOrder) {
+    // Dialog before Panel, Panel before its own base is extended: the bases are found when used.
+    Class<Dialog>(*state, "Dialog").Base<Panel>();
+    Class<Panel>(*state, "Panel")
+        .Base<Widget>()
+        .Method("Grow", [](Panel& p, int by) { return p.items += by; })
+        .Method<&Twice>("Twice")
+        .Method<[](const Panel& p) { return "panel " + p.name; }>("Describe")
+        .Property(
+            "itemCount", [](const Panel& p) { return p.items; }, [](Panel& p, int n) { p.items = n; })
+        .Property("doubled", [](const Panel& p) { return p.Items() * 2; })
+        .Function("Open", [] { return ++Panel::opened; })
+        .StaticProperty("openedCount", [] { return Panel::opened; })
+        .Constant<&Panel::MAX_ITEMS>("MAX_ITEMS")
+        .StaticField<&Panel::opened>("openedField")
+        .Enum("ELayer", LAYER_NAMES);
+    state->Enum("ELayer", LAYER_NAMES);
+    EXPECT_TRUE(state->Core()->UnboundBases().empty());
+    Class<>(*state, "Loose").Base<Unbound>();
+    EXPECT_EQ(state->Core()->UnboundBases(), std::vector<std::string>{"Loose"});
+
+    Panel::opened = 0;
+    Dialog d;
+    d.name = "dlg";
+    Stack<Dialog*>::Push(state->Raw(), &d);
+    lua_setglobal(state->Raw(), "d");
+    Run(R"(
+        assert(d:Grow(3) == 5 and d:Twice() == 10 and d:Describe() == 'panel dlg')
+        assert(d:Add(1) == 1 and d.name == 'dlg')
+        d.itemCount = 7
+        assert(d.itemCount == 7 and d.doubled == 14)
+        assert(Dialog.Open() == 1 and Panel.Open() == 2 and Panel.openedCount == 2)
+        assert(Panel.MAX_ITEMS == 12 and Dialog.MAX_ITEMS == 12)
+        assert(Panel.openedField == 2)
+        assert(Panel.ELayer.Front == 5 and ELayer.Back == 0)
+    )");
+    EXPECT_EQ(d.items, 7);
+    EXPECT_NE(ErrorOf("d.doubled = 1").find("property 'doubled' of 'Dialog' is read-only"),
+              std::string::npos);
+    EXPECT_NE(ErrorOf("Panel.openedField = 1").find("read-only"), std::string::npos);
+    EXPECT_NE(ErrorOf("d:Grow('x')").find("bad argument #1 to 'Panel:Grow'"), std::string::npos);
+    EXPECT_EQ(Panel::opened, 2);
+    EXPECT_STREQ(core::NameOf(LAYER_NAMES, ELayer::Front), "Front");
+    EXPECT_EQ(core::ValueOf(LAYER_NAMES, "Back"), ELayer::Back);
+    EXPECT_FALSE(core::ValueOf(LAYER_NAMES, "Middle").has_value());
 }
 
 }  // namespace

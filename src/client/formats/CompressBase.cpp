@@ -86,17 +86,24 @@ std::string CompressBase::MemberDestination(const ZFileInfo& info) {
     return SavePath + info.name + mExtension;
 }
 
-bool CompressBase::CollectMember(const ZFileInfo& info, std::span<const std::uint8_t> data, std::size_t& off,
-                                 std::size_t end) {
+std::optional<std::span<const std::uint8_t>> CompressBase::CollectMember(const ZFileInfo& info,
+                                                                         std::span<const std::uint8_t> data,
+                                                                         std::size_t& off, std::size_t end) {
+    const auto missing = static_cast<std::size_t>(info.cmpSize - mfrcvsz);
+    const std::size_t take = std::min(missing, end - off);
+    if (take == missing && mfrcvsz == 0) {
+        // The whole member lies in the region: it is read where it is.
+        off += take;
+        return data.subspan(off - take, take);
+    }
+    // The member's size is only a claim until its bytes are here: hold what is, reserve nothing more.
     if (!mDataWirte) mDataWirte.emplace();
-    std::size_t missing = static_cast<std::size_t>(info.cmpSize - mfrcvsz);
-    std::size_t take = std::min(missing, end - off);
-    if (mDataWirte->empty()) mDataWirte->reserve(missing);
     mDataWirte->insert(mDataWirte->end(), data.begin() + static_cast<std::ptrdiff_t>(off),
                        data.begin() + static_cast<std::ptrdiff_t>(off + take));
     off += take;
     mfrcvsz += static_cast<std::int32_t>(take);
-    return mfrcvsz == info.cmpSize;
+    if (mfrcvsz != info.cmpSize) return std::nullopt;
+    return std::span<const std::uint8_t>(*mDataWirte);
 }
 
 void CompressBase::EndMember() {
@@ -153,8 +160,9 @@ engine::Enumerator CompressBase::ReadFile(std::span<const std::uint8_t> data, st
     while (mZFileInfoAy && static_cast<std::size_t>(mDecompressCount) < mZFileInfoAy->size()) {
         const ZFileInfo info = (*mZFileInfoAy)[static_cast<std::size_t>(mDecompressCount)];
         std::string destination = MemberDestination(info);
-        if (!CollectMember(info, data, off, end)) throw core::FormatError(core::UNEXPECTED_END_TEXT);
-        co_yield Decompress(std::move(*mDataWirte), std::move(destination));
+        auto member = CollectMember(info, data, off, end);
+        if (!member) throw core::FormatError(core::UNEXPECTED_END_TEXT);
+        co_yield DecompressInPlace(*member, std::move(destination));
         EndMember();
     }
 }
@@ -185,8 +193,9 @@ void CompressBase::ReadFileTest(std::span<const std::uint8_t> data, std::size_t 
     while (mZFileInfoAy && static_cast<std::size_t>(mDecompressCount) < mZFileInfoAy->size()) {
         const ZFileInfo& info = (*mZFileInfoAy)[static_cast<std::size_t>(mDecompressCount)];
         std::string destination = MemberDestination(info);
-        if (!CollectMember(info, data, off, end)) throw core::FormatError(core::UNEXPECTED_END_TEXT);
-        if (!DecompressCheck(*mDataWirte, destination)) {
+        auto member = CollectMember(info, data, off, end);
+        if (!member) throw core::FormatError(core::UNEXPECTED_END_TEXT);
+        if (!DecompressCheck(*member, destination)) {
             throw core::FormatError(core::DECOMPRESS_ERROR_PREFIX + info.name);
         }
         EndMember();

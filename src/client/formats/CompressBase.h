@@ -55,6 +55,10 @@ class CompressBase {
     virtual bool DecompressCheck(std::span<const std::uint8_t> data, const std::string& saveFilePath) = 0;
     virtual engine::Enumerator Decompress(std::vector<std::uint8_t> data, std::string saveFilePath) = 0;
     virtual engine::Enumerator Decompress(std::string openFilePath, std::string saveFilePath) = 0;
+    // The resumable decompression of bytes read in place (an archive member inside the archive the
+    // reader holds): `data` must outlive the task.
+    virtual engine::Enumerator DecompressInPlace(std::span<const std::uint8_t> data,
+                                                 std::string saveFilePath) = 0;
 
     // Members extracted / member count; 0 while there is no member table (or it is empty).
     float GetDecompressProgress() const;
@@ -81,9 +85,11 @@ class CompressBase {
                        std::size_t& fileOff, std::size_t& fileLen);
     // Checks the member's name and sets mExtension; returns the destination file.
     std::string MemberDestination(const ZFileInfo& info);
-    // Appends the member's bytes from the region [off, end) and tells whether it is complete.
-    bool CollectMember(const ZFileInfo& info, std::span<const std::uint8_t> data, std::size_t& off,
-                       std::size_t end);
+    // The member's compressed bytes from the region [off, end): in place when they lie there whole,
+    // else none, after keeping what is there in mDataWirte (never reserving more than that).
+    std::optional<std::span<const std::uint8_t>> CollectMember(const ZFileInfo& info,
+                                                               std::span<const std::uint8_t> data,
+                                                               std::size_t& off, std::size_t end);
     void EndMember();
     // Drops everything a failed archive may have left, so the next one starts clean.
     void ResetReading();

@@ -16,6 +16,8 @@ class LZ4Compress : public CompressBase {
     // a failure, or dropping the task before its end, leaves no file under saveFilePath.
     engine::Enumerator Decompress(std::vector<std::uint8_t> data, std::string saveFilePath) override;
     engine::Enumerator Decompress(std::string openFilePath, std::string saveFilePath) override;
+    engine::Enumerator DecompressInPlace(std::span<const std::uint8_t> data,
+                                         std::string saveFilePath) override;
 };
 
 }  // namespace rf

@@ -81,6 +81,24 @@ bool ChunkStreamReader::Fill(std::size_t need) {
     return Avail() >= need;
 }
 
+bool ChunkStreamReader::InputHolds(std::uint64_t need) {
+    if (Avail() >= need) return true;
+    if (mode_ == EMode::Fed) {
+        // What is held is bounded by the cap; past it the chunk counts as there.
+        return Avail() > MAX_CHUNK_SIZE + HEADER_MAX;
+    }
+    if (mode_ == EMode::Memory) return false;
+    // Counted, not kept: the stream fails either way, so the bytes read here are dropped.
+    std::uint64_t have = Avail();
+    std::vector<std::uint8_t> scratch(4 * PULL_STEP);
+    while (have < need && !ended_) {
+        std::size_t got = source_(scratch.data(), scratch.size());
+        if (got == 0) ended_ = true;
+        have += got;
+    }
+    return have >= need;
+}
+
 ChunkStreamReader::EFetch ChunkStreamReader::Fetch(std::uint8_t* space, std::size_t spaceSize,
                                                    std::size_t& direct) {
     for (;;) {
@@ -118,13 +136,22 @@ ChunkStreamReader::EFetch ChunkStreamReader::Fetch(std::uint8_t* space, std::siz
             if (cmp.value > raw.value) Fail(UNEXPECTED_END_TEXT);
             payload = cmp.value;
         }
-        if (raw.value > MAX_CHUNK_SIZE) Fail(CORRUPT_BLOCK_TEXT);
-        const std::size_t rawSize = static_cast<std::size_t>(raw.value);
+        // A payload over the cap is never held: the input either ends before it does (a cut stream)
+        // or the chunk is refused for its size.
+        if (payload > MAX_CHUNK_SIZE) {
+            if (!InputHolds(used + payload)) {
+                if (ended_) Fail(UNEXPECTED_END_TEXT);
+                return EFetch::Wait;
+            }
+            Fail(CORRUPT_BLOCK_TEXT);
+        }
         const std::size_t payloadSize = static_cast<std::size_t>(payload);
         if (!Fill(used + payloadSize)) {
             if (ended_) Fail(UNEXPECTED_END_TEXT);
             return EFetch::Wait;
         }
+        if (raw.value > MAX_CHUNK_SIZE) Fail(CORRUPT_BLOCK_TEXT);
+        const std::size_t rawSize = static_cast<std::size_t>(raw.value);
         const std::uint8_t* body = Cur() + used;
         pos_ += used + payloadSize;
         if (!compressed) {
@@ -184,6 +211,64 @@ std::size_t ChunkStreamReader::Read(std::uint8_t* dst, std::size_t k) {
     }
     delivered_ += done;
     return done;
+}
+
+std::span<const std::uint8_t> ChunkStreamReader::ReadView(std::size_t k) {
+    needsInput_ = false;
+    if (k == 0) return {};
+    if (pendingLeft_ == 0) {
+        // No room offered: a compressed chunk is decoded into the reader's own buffer.
+        std::size_t direct = 0;
+        EFetch r = Fetch(nullptr, 0, direct);
+        if (r == EFetch::End) {
+            atEnd_ = true;
+            return {};
+        }
+        if (r == EFetch::Wait) {
+            needsInput_ = true;
+            return {};
+        }
+    }
+    std::size_t n = std::min(pendingLeft_, k);
+    std::span<const std::uint8_t> view(pending_, n);
+    pending_ += n;
+    pendingLeft_ -= n;
+    delivered_ += n;
+    return view;
+}
+
+std::uint64_t ChunkStreamReader::ClaimedSize(std::span<const std::uint8_t> whole) {
+    std::uint64_t total = 0;
+    std::size_t off = 0;
+    auto next = [&](std::size_t at) {
+        auto v = VarInt::Decode(whole.subspan(at));
+        if (v.status == VarInt::EStatus::Overlong) Fail(CORRUPT_BLOCK_TEXT);
+        if (v.status == VarInt::EStatus::Truncated) Fail(UNEXPECTED_END_TEXT);
+        return v;
+    };
+    while (off < whole.size()) {
+        auto flags = next(off);
+        std::size_t used = flags.used;
+        auto raw = next(off + used);
+        used += raw.used;
+        std::uint64_t payload = raw.value;
+        const bool compressed = (flags.value & FLAG_COMPRESSED) != 0;
+        if (compressed) {
+            auto cmp = next(off + used);
+            used += cmp.used;
+            if (cmp.value > raw.value) Fail(UNEXPECTED_END_TEXT);
+            payload = cmp.value;
+        }
+        if (payload > whole.size() - off - used) Fail(UNEXPECTED_END_TEXT);
+        if (raw.value > MAX_CHUNK_SIZE) Fail(CORRUPT_BLOCK_TEXT);
+        if (compressed && raw.value > 0) {
+            if (flags.value >= FLAGS_PASSES_FROM) Fail(MULTIPLE_PASSES_TEXT);
+            if (ClaimsImpossibleRatio(raw.value, payload)) Fail(CORRUPT_BLOCK_TEXT);
+        }
+        total += raw.value;
+        off += used + static_cast<std::size_t>(payload);
+    }
+    return total;
 }
 
 }  // namespace rf::core

@@ -38,6 +38,15 @@ class ChunkStreamReader {
     // In fed mode a read may stop short because a chunk is still incomplete: then NeedsInput() is true.
     // Throws FormatError with the reader's texts on malformed input.
     std::size_t Read(std::uint8_t* dst, std::size_t k);
+    // The same bytes without a copy: up to k of them, as a view into the input (stored chunks) or
+    // into the reader's decode buffer, valid until the next call on the reader. Empty means the same
+    // as a Read of 0: the end (AtEnd()) or, in fed mode, a chunk still incomplete (NeedsInput()).
+    std::span<const std::uint8_t> ReadView(std::size_t k);
+
+    // The total decoded size the chunk headers of a whole in-memory stream claim, checked as the
+    // reader checks them (lengths present, payloads there, claims a block could meet), without
+    // decoding anything; throws FormatError where reading would fail on the framing.
+    static std::uint64_t ClaimedSize(std::span<const std::uint8_t> whole);
 
     bool NeedsInput() const { return needsInput_; }
     bool AtEnd() const { return atEnd_; }
@@ -48,6 +57,8 @@ class ChunkStreamReader {
 
     EFetch Fetch(std::uint8_t* space, std::size_t spaceSize, std::size_t& direct);
     bool Fill(std::size_t need);
+    // Whether the input reaches `need` bytes past the current position, for claims too large to hold.
+    bool InputHolds(std::uint64_t need);
     std::size_t Avail() const { return size_ - pos_; }
     const std::uint8_t* Cur() const { return base_ + pos_; }
     void Compact();

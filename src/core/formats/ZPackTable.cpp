@@ -47,7 +47,8 @@ std::optional<ZPackTable> ZPackTable::Parse(std::span<const std::uint8_t> held) 
         e.name.assign(reinterpret_cast<const char*>(held.data() + off + 2), n);
         e.cmpSize = ReadInt(held, off + 2 + n);
         e.rawSize = ReadInt(held, off + 6 + n);
-        if (e.cmpSize < 0 || e.rawSize < 0) throw FormatError(READ_INFOS_ERROR_TEXT);
+        // rawSize only informs; a negative one is carried as it is and changes nothing.
+        if (e.cmpSize < 0) throw FormatError(READ_INFOS_ERROR_TEXT);
         t.entries.push_back(std::move(e));
         off += RECORD_FIXED + n;
     }

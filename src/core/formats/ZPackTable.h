@@ -29,8 +29,8 @@ class ZPackTable {
 
     // Parses the header from the bytes held so far. Gives none while the header is incomplete (fewer
     // than 8 bytes, or fewer than infosSize). Throws FormatError("ReadInfos Info Error") for a header
-    // that no further bytes could mend: infosSize below 8, a negative count or size, records that run
-    // past infosSize. A header claiming more than MAX_INFO_SIZE stays incomplete; the caller gives up
+    // that no further bytes could mend: infosSize below 8, a negative count or compressed size, records
+    // that run past infosSize (a negative rawSize is informational and accepted). A header claiming more than MAX_INFO_SIZE stays incomplete; the caller gives up
     // once it holds MAX_INFO_SIZE bytes.
     static std::optional<ZPackTable> Parse(std::span<const std::uint8_t> held);
 

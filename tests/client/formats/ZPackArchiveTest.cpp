@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <limits>
 
 #include "Samples.h"
 #include "TaskStepper.h"
@@ -124,6 +130,92 @@ TEST(ZlibFilesPack, HeaderLimitHoldsForWriterAndReader) {
     EXPECT_EQ(empty, (Bytes{8, 0, 0, 0, 0, 0, 0, 0}));
     codec.DataReadAndDeCompressTest(empty, dir.Prefix());
     EXPECT_EQ(codec.mZFileInfoAy->size(), 0u);
+}
+
+// One member by hand: its name, the compressed size its record claims, the raw size, and the bytes
+// that follow the header.
+Bytes HandMade(const std::string& name, std::int32_t cmpSize, std::int32_t rawSize, const Bytes& data) {
+    Bytes a;
+    ZlibFilesPack::writeint(a, static_cast<std::int32_t>(8 + 10 + name.size()));
+    ZlibFilesPack::writeint(a, 1);
+    ZlibFilesPack::writestr(a, name);
+    ZlibFilesPack::writeint(a, cmpSize);
+    ZlibFilesPack::writeint(a, rawSize);
+    a.insert(a.end(), data.begin(), data.end());
+    return a;
+}
+
+std::string ExtractBothWays(const Bytes& archive, const TempFolder& dir, bool resumable) {
+    LZ4Compress codec;
+    if (!resumable) return ErrorOf([&] { codec.DataReadAndDeCompressTest(archive, dir.Prefix()); });
+    CompressBase::SetDefaultSavePath(dir.Path().string());
+    test::TaskStepper stepper(codec.DataReadAndDeCompress(archive));
+    return ErrorOf([&] { stepper.Run(); });
+}
+
+TEST(ZlibFilesPack, MemberClaimingMoreThanTheArchiveHoldsReservesOnlyWhatIsThere) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+    // Eleven bytes claiming 2^31 - 1: read under an address-space limit far below the claim, in a child
+    // so the limit stays there.
+    const Bytes archive = HandMade("big", std::numeric_limits<std::int32_t>::max(), 5,
+                                   Bytes{2, 5, 'h', 'e', 'l', 'l', 'o', 1, 2, 3, 4});
+    for (bool resumable : {false, true}) {
+        TempFolder dir;
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            long pages = 0;
+            std::ifstream("/proc/self/statm") >> pages;
+            rlim_t limit =
+                static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (512u << 20);
+            rlimit rl{limit, limit};
+            ::setrlimit(RLIMIT_AS, &rl);
+            std::string error = ExtractBothWays(archive, dir, resumable);
+            ::_exit(error == core::UNEXPECTED_END_TEXT ? 0 : error == "std::bad_alloc" ? 2 : 3);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "resumable " << resumable << " (2: bad_alloc)";
+        EXPECT_TRUE(dir.Names().empty());
+    }
+#endif
+}
+
+TEST(ZlibFilesPack, NegativeRawSizeChangesNothing) {
+    const Bytes raw = test::Words(3000);
+    Bytes stream;
+    {
+        TempFolder tmp;
+        LZ4Compress codec;
+        ASSERT_TRUE(codec.Compress(raw, tmp / "m.lz4"));
+        stream = TempFolder::Read(tmp / "m.lz4");
+    }
+    const Bytes archive = HandMade("member", static_cast<std::int32_t>(stream.size()), -1, stream);
+    for (bool resumable : {false, true}) {
+        TempFolder dir;
+        EXPECT_EQ(ExtractBothWays(archive, dir, resumable), "no error") << resumable;
+        EXPECT_EQ(TempFolder::Read(dir / "member.abpak"), raw) << resumable;
+    }
+    ZPackHeader header;
+    auto infos = header.ReadInfos(archive, 0, static_cast<std::int64_t>(archive.size()));
+    ASSERT_TRUE(infos.has_value());
+    EXPECT_EQ((*infos)[0].rawSize, -1);
+}
+
+TEST(ZlibFilesPack, MemberWhoseFileNameIsAsLongAsTheFileSystemAllowsExtracts) {
+    // 249 bytes and ".abpak": a 255-byte file name, the longest most file systems take.
+    const std::string name(249, 'n');
+    const Bytes data = test::Words(20000);
+    for (bool resumable : {false, true}) {
+        TempFolder dir;
+        auto archive = Archive(dir, {{name, data}, {"after", data}});
+        EXPECT_EQ(ExtractBothWays(archive, dir, resumable), "no error") << resumable;
+        EXPECT_EQ(TempFolder::Read(dir / (name + ".abpak")), data) << resumable;
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"after.abpak", name + ".abpak"}));
+    }
 }
 
 TEST(ZlibFilesPack, ExtractionStopsAtTheFirstBadMemberKeepingEarlierOnes) {

@@ -213,7 +213,10 @@ TEST(ChunkStreamReader, MalformedStreamsFailWithTheReaderTexts) {
         {"block decodes to more bytes", CompressedChunk(0x03, 63, run), CORRUPT_BLOCK_TEXT},
         {"literals claiming a longer run", Cat(Of({0x03, 0x06, 0x06}), block), CORRUPT_BLOCK_TEXT},
         {"garbage block", Cat(Of({0x03, 0x05, 0x03}), Of({0xFF, 0xFF, 0xFF})), CORRUPT_BLOCK_TEXT},
-        {"more than 64 MiB claimed", Of({0x02, 0x81, 0x80, 0x80, 0x20}), CORRUPT_BLOCK_TEXT},
+        {"more than 64 MiB claimed by a stream too short to hold it", Of({0x02, 0x81, 0x80, 0x80, 0x20}),
+         UNEXPECTED_END_TEXT},
+        {"more than 64 MiB claimed by a compressed chunk that is cut",
+         Cat(Of({0x03, 0x81, 0x80, 0x80, 0x20, 0x81, 0x80, 0x80, 0x20}), block), UNEXPECTED_END_TEXT},
         {"a terabyte claimed by a compressed chunk",
          Of({0x03, 0x80, 0x80, 0x80, 0x80, 0x80, 0x20, 0x02, 0, 0}), CORRUPT_BLOCK_TEXT},
         {"ratio no block can reach", Cat(Of({0x03, 0x80, 0x80, 0x20, 0x06}), block), CORRUPT_BLOCK_TEXT},
@@ -224,6 +227,75 @@ TEST(ChunkStreamReader, MalformedStreamsFailWithTheReaderTexts) {
             EXPECT_EQ(ErrorOf(c.stream, mode), c.error) << c.what << " mode " << static_cast<int>(mode);
         }
     }
+}
+
+TEST(ChunkStreamReader, ChunkOverTheCapWhoseBytesAreThereIsRefusedForItsSize) {
+    // A stored chunk of 64 MiB + 1 with every byte present.
+    Bytes stream = Of({0x02, 0x81, 0x80, 0x80, 0x20});
+    stream.resize(stream.size() + ChunkStreamReader::MAX_CHUNK_SIZE + 1, 'x');
+    for (EMode mode : {EMode::Memory, EMode::Source}) {
+        EXPECT_EQ(ErrorOf(stream, mode), CORRUPT_BLOCK_TEXT) << static_cast<int>(mode);
+    }
+    EXPECT_THROW(ChunkStreamReader::ClaimedSize(stream), FormatError);
+    stream.pop_back();
+    EXPECT_EQ(ErrorOf(stream, EMode::Memory), UNEXPECTED_END_TEXT);
+    EXPECT_EQ(ErrorOf(stream, EMode::Source), UNEXPECTED_END_TEXT);
+}
+
+// Views hand out the same bytes as reads, each at most the size asked for, across every input mode.
+TEST(ChunkStreamReader, ViewsDeliverTheSameBytesAsReads) {
+    Bytes raw = Cat(test::TextBytes(2 * MIB + 300), test::RandomBytes(MIB + 17));
+    Bytes stream = Compress(raw);
+    for (std::size_t step : {std::size_t{1000000}, std::size_t{4096}, 2 * MIB}) {
+        ChunkStreamReader memory{std::span<const std::uint8_t>(stream)};
+        std::size_t pos = 0;
+        ChunkStreamReader source([&](std::uint8_t* dst, std::size_t max) {
+            std::size_t n = std::min({max, std::size_t{7777}, stream.size() - pos});
+            std::memcpy(dst, stream.data() + pos, n);
+            pos += n;
+            return n;
+        });
+        for (ChunkStreamReader* r : {&memory, &source}) {
+            Bytes out;
+            for (;;) {
+                auto v = r->ReadView(step);
+                ASSERT_LE(v.size(), step);
+                if (v.empty()) break;
+                out.insert(out.end(), v.begin(), v.end());
+            }
+            EXPECT_TRUE(r->AtEnd());
+            EXPECT_EQ(out, raw) << "step " << step;
+            EXPECT_EQ(r->BytesDelivered(), raw.size());
+        }
+    }
+    ChunkStreamReader fed;
+    Bytes out;
+    for (std::size_t at = 0; at < stream.size(); at += 100000) {
+        fed.Feed(std::span<const std::uint8_t>(stream).subspan(
+            at, std::min<std::size_t>(100000, stream.size() - at)));
+        while (true) {
+            auto v = fed.ReadView(1000000);
+            if (v.empty()) break;
+            out.insert(out.end(), v.begin(), v.end());
+        }
+        EXPECT_TRUE(fed.NeedsInput());
+    }
+    fed.EndInput();
+    EXPECT_TRUE(fed.ReadView(10).empty());
+    EXPECT_TRUE(fed.AtEnd());
+    EXPECT_EQ(out, raw);
+}
+
+TEST(ChunkStreamReader, ClaimedSizeAddsTheChunkLengthsAndChecksTheFraming) {
+    Bytes raw = Cat(test::TextBytes(MIB + 5), test::RandomBytes(1000));
+    Bytes stream = Compress(raw);
+    EXPECT_EQ(ChunkStreamReader::ClaimedSize(stream), raw.size());
+    EXPECT_EQ(ChunkStreamReader::ClaimedSize({}), 0u);
+    EXPECT_THROW(
+        ChunkStreamReader::ClaimedSize(std::span<const std::uint8_t>(stream).first(stream.size() - 1)),
+        FormatError);
+    EXPECT_THROW(ChunkStreamReader::ClaimedSize(Of({0x03, 0x80, 0x80, 0x20, 0x06, 1, 2, 3, 4, 5, 6})),
+                 FormatError);
 }
 
 TEST(ChunkStreamReader, StreamCutBetweenChunksDeliversTheChunksPresent) {

@@ -152,9 +152,13 @@ TEST(ZPack, MalformedHeadersAreRefused) {
         {"more records than fit", Cat(Header(18, 2), rec("", 0, 0))},
         {"record past the header", Cat(Header(19, 1), rec("abcd", 0, 0))},
         {"negative cmpSize", Cat(Header(19, 1), rec("a", -1, 0))},
-        {"negative rawSize", Cat(Header(19, 1), rec("a", 0, -7))},
     };
     for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.archive), READ_INFOS_ERROR_TEXT) << c.what;
+
+    // rawSize only informs: a negative one is read back as it is and refuses nothing.
+    auto table = ZPackTable::Parse(Cat(Header(19, 1), rec("a", 0, -7)));
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->entries[0].rawSize, -7);
 
     // A short member region is an error once the input ends.
     auto archive = Pack({{"a", test::TextBytes(100)}, {"b", test::TextBytes(100)}});
