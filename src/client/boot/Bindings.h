@@ -11,7 +11,6 @@ struct Bindings {
     static void RegisterAll(script::State& state);
 };
 
-void RegisterEngineBindings(script::State& state);   // bridge/EngineBind.cpp
 void RegisterBridgeBindings(script::State& state);   // bridge/bind.cpp
 void RegisterBootBindings(script::State& state);     // boot/bind.cpp
 void RegisterUpdateBindings(script::State& state);   // update/bind.cpp

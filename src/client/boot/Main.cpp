@@ -14,19 +14,8 @@ namespace rf {
 Main::EState Main::state = Main::EState::None;
 
 const char* Main::StateName(EState value) {
-    switch (value) {
-        case EState::None:
-            return "None";
-        case EState::ResourceInitializing:
-            return "ResourceInitializing";
-        case EState::LuaInitializing:
-            return "LuaInitializing";
-        case EState::GameInitializing:
-            return "GameInitializing";
-        case EState::Complete:
-            return "Complete";
-    }
-    return "None";
+    const char* name = core::NameOf(STATE_NAMES, value);
+    return name ? name : "None";
 }
 
 void Main::SetState(EState value) {

@@ -3,6 +3,7 @@
 // running scripts, then "Game.Update" every frame; it forwards focus, pause and quit to the scripts.
 #include <cstdint>
 
+#include "core/text/EnumNames.h"
 #include "engine/Behaviour.h"
 
 namespace rf {
@@ -18,6 +19,12 @@ class Main : public engine::Behaviour {
         GameInitializing = 3,
         Complete = 4,
     };
+    static constexpr auto STATE_NAMES =
+        core::EnumNames<EState>({{"None", EState::None},
+                                 {"ResourceInitializing", EState::ResourceInitializing},
+                                 {"LuaInitializing", EState::LuaInitializing},
+                                 {"GameInitializing", EState::GameInitializing},
+                                 {"Complete", EState::Complete}});
 
     static EState state;
     LuaManager* luaManager = nullptr;

@@ -13,12 +13,25 @@
 #include "client/boot/Facade.h"
 #include "client/boot/NetworkManager.h"
 #include "client/boot/ObjectPoolManager.h"
+#include "client/bridge/TweenPack.h"
 #include "client/bridge/Util.h"
 #include "core/formats/Md5Text.h"
 #include "engine/Application.h"
 #include "engine/Paths.h"
+#include "script/LuaValue.h"
+#include "script/StateCore.h"
 
 namespace rf {
+
+script::ValueList LuaHelper::GetType(lua_State* L, std::string_view name) {
+    if (name.rfind("rf.", 0) == 0) name.remove_prefix(3);
+    auto* core = script::StateCore::From(L);
+    if (!core || !core->FindClass(name)) return {};
+    lua_getfield(L, LUA_GLOBALSINDEX, std::string(name).c_str());
+    auto result = script::ValueList::FromStack(L, lua_gettop(L), 1);
+    lua_pop(L, 1);
+    return result;
+}
 
 engine::Component* LuaHelper::GetPanelManager() {
     return Facade::Instance().GetManager("PanelManager");
@@ -46,12 +59,22 @@ bool LuaHelper::CheckDefine(std::string_view symbol) {
 }
 
 std::string LuaHelper::GetVersion() {
-    static constexpr const char* names[] = {"Debug", "QA", "Release", "ReleaseTest"};
-    return std::string("1.5_") + names[static_cast<int>(BUILD_VERSION)];
+    return std::string("1.5_") + core::NameOf(VERSION_NAMES, BUILD_VERSION);
 }
 
 void LuaHelper::Quit() {
     engine::Application::Quit();
+}
+
+void LuaHelper::OnCallLuaFunc(script::BytesArg bytes, const script::FunctionRef& fn) {
+    if (fn) fn.Call(bytes.View());
+    Util::LogWarning("OnCallLuaFunc length:>>" + std::to_string(bytes.Size()));
+}
+
+void LuaHelper::OnJsonCallFunc(std::string_view text, const script::FunctionRef& fn) {
+    Util::LogWarning("OnJsonCallback data:>>" + std::string(text) + " lenght:>>" +
+                     std::to_string(core::Utf16Length(text)));
+    if (fn) fn.Call(text);
 }
 
 engine::Color LuaHelper::GetColor(int r, int g, int b, int a) {
@@ -59,8 +82,26 @@ engine::Color LuaHelper::GetColor(int r, int g, int b, int a) {
             static_cast<float>(a) / 255.0f};
 }
 
-std::shared_ptr<const core::Encoding> LuaHelper::GetEncoding(int codePage) {
-    return core::Encoding::FromCodePage(codePage);
+engine::Tween* LuaHelper::TweenMove(engine::Transform* target, float x, float y, float z, float time) {
+    return engine::TweenManager::Instance().Move(TweenTargets::Position(target), {x, y, z}, time);
+}
+
+engine::Tween* LuaHelper::TweenLocalMove(engine::Transform* target, float x, float y, float z, float time) {
+    return engine::TweenManager::Instance().Move(TweenTargets::LocalPosition(target), {x, y, z}, time);
+}
+
+engine::Tween* LuaHelper::TweenJumpUI(engine::Transform* target, float x, float y, float z, float power,
+                                      int jumps, float duration, bool snapping) {
+    return engine::TweenManager::Instance().Jump(TweenTargets::LocalPosition(target), {x, y, z}, power, jumps,
+                                                 duration, snapping);
+}
+
+engine::Tween* LuaHelper::TweenScale(engine::Transform* target, float endScale, float duration) {
+    return engine::TweenManager::Instance().Scale(TweenTargets::LocalScale(target), endScale, duration);
+}
+
+std::shared_ptr<TextEncoding> LuaHelper::GetEncoding(int codePage) {
+    return TextEncoding::FromCodePage(codePage);
 }
 
 std::string LuaHelper::ToUTF8Bytes(std::string_view text) {
@@ -72,12 +113,12 @@ std::string LuaHelper::ToDefultBytes(std::string_view text) {
     return core::Encoding::UTF8()->Encode(text);
 }
 
-std::string LuaHelper::BytesToString(const core::Encoding& encoding, std::string_view bytes) {
-    return std::string(core::TrimWhiteSpace(encoding.Decode(bytes)));
+std::string LuaHelper::BytesToString(const TextEncoding& encoding, script::BytesArg bytes) {
+    return std::string(core::TrimWhiteSpace(encoding.Encoding().Decode(bytes.View())));
 }
 
-std::string LuaHelper::StringToBytes(const core::Encoding& encoding, std::string_view text) {
-    return encoding.Encode(text);
+std::string LuaHelper::StringToBytes(const TextEncoding& encoding, std::string_view text) {
+    return encoding.Encoding().Encode(text);
 }
 
 std::string LuaHelper::StringTrim(std::string_view text) {
@@ -92,7 +133,8 @@ std::string LuaHelper::FromBase64String(std::string_view base64) {
     return core::Utf16leToUtf8(core::Base64Decode(base64));
 }
 
-std::string LuaHelper::Int64ToString(std::string_view bytes) {
+std::string LuaHelper::Int64ToString(script::BytesArg arg) {
+    std::string_view bytes = arg.View();
     if (bytes.size() < 8)
         throw std::invalid_argument("Int64ToString needs 8 bytes, got " + std::to_string(bytes.size()));
     std::uint64_t u = 0;
@@ -107,8 +149,8 @@ std::string LuaHelper::StringToInt64(std::string_view text) {
     return out;
 }
 
-std::string LuaHelper::MD5(std::string_view text) {
-    return core::Md5Hex(text, true);
+std::string LuaHelper::MD5(script::BytesArg text) {
+    return core::Md5Hex(text.View(), true);
 }
 
 namespace {
@@ -167,18 +209,17 @@ void Collect(engine::GameObject* node, std::string_view name, bool includeInacti
 }
 }  // namespace
 
-engine::GameObject* LuaHelper::FindChildRecursively(engine::GameObject* node, std::string_view name,
+engine::GameObject* LuaHelper::FindChildRecursively(SceneNode node, std::string_view name,
                                                     bool includeInactive) {
     std::vector<engine::GameObject*> out;
-    Collect(node, name, includeInactive, true, out);
+    Collect(node.Object(), name, includeInactive, true, out);
     return out.empty() ? nullptr : out.front();
 }
 
-std::vector<engine::GameObject*> LuaHelper::FindChildsRecursively(engine::GameObject* node,
-                                                                  std::string_view name,
+std::vector<engine::GameObject*> LuaHelper::FindChildsRecursively(SceneNode node, std::string_view name,
                                                                   bool includeInactive) {
     std::vector<engine::GameObject*> out;
-    Collect(node, name, includeInactive, false, out);
+    Collect(node.Object(), name, includeInactive, false, out);
     return out;
 }
 
@@ -187,6 +228,22 @@ void LuaHelper::SetChildsActive(engine::GameObject* object, bool active) {
     object->SetActive(active);
     auto* t = object->transform();
     for (int i = 0; i < t->childCount(); ++i) SetChildsActive(t->GetChild(i)->gameObject(), active);
+}
+
+void LuaHelper::LogLuaCallstack(lua_State* L, script::VarArgs args) {
+    std::string message =
+        args.Count() > 0 ? script::LuaValue(L, args.Index(args.Count() - 1)).Text() : std::string();
+    lua_getglobal(L, "debug");
+    lua_getfield(L, -1, "traceback");
+    lua_remove(L, -2);
+    lua_pushlstring(L, message.data(), message.size());
+    lua_pushinteger(L, 1);
+    if (lua_pcall(L, 2, 1, 0) == 0) {
+        size_t n;
+        const char* s = lua_tolstring(L, -1, &n);
+        Util::LogError(std::string_view(s ? s : "", s ? n : 0));
+    }
+    lua_pop(L, 1);
 }
 
 }  // namespace rf

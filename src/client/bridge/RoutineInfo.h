@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/EnumNames.h"
 #include "engine/Enumerator.h"
 
 namespace rf::engine {
@@ -18,6 +19,11 @@ class Coroutine;
 namespace rf {
 
 enum class ENotifyCause : int { None = 0, Ok = 1, TimeOut = 2, Break = 3, Error = 4 };
+inline constexpr auto NOTIFY_CAUSE_NAMES = core::EnumNames<ENotifyCause>({{"None", ENotifyCause::None},
+                                                                          {"Ok", ENotifyCause::Ok},
+                                                                          {"TimeOut", ENotifyCause::TimeOut},
+                                                                          {"Break", ENotifyCause::Break},
+                                                                          {"Error", ENotifyCause::Error}});
 enum class EExecuteState : int { Break = 0, Continue = 1, Error = 2, Pending = 3 };
 
 class RoutineInfo;

@@ -1,6 +1,7 @@
 #pragma once
 // Tween-building helpers the scripts compose timed motion sequences with. Every operation wraps the
 // tweening library and returns the tween or sequence it made.
+#include "core/text/EnumNames.h"
 #include "engine/Transform.h"
 #include "engine/tween/TweenManager.h"
 
@@ -24,6 +25,30 @@ enum class ETweenActionCustomKind : int {
     Emoji = 5
 };
 enum class ETweenAddKind : int { Append = 1, Join = 2, Prepend = 3 };
+
+inline constexpr auto TWEEN_TARGET_KIND_NAMES =
+    core::EnumNames<ETweenTargetKind>({{"None", ETweenTargetKind::None},
+                                       {"SelfPlayer", ETweenTargetKind::SelfPlayer},
+                                       {"Npc", ETweenTargetKind::Npc},
+                                       {"Camera", ETweenTargetKind::Camera},
+                                       {"Door", ETweenTargetKind::Door},
+                                       {"Ground", ETweenTargetKind::Ground}});
+inline constexpr auto TWEEN_ACTION_KIND_NAMES =
+    core::EnumNames<ETweenActionKind>({{"None", ETweenActionKind::None},
+                                       {"DOMove", ETweenActionKind::DOMove},
+                                       {"DORotate", ETweenActionKind::DORotate},
+                                       {"DOLookAt", ETweenActionKind::DOLookAt},
+                                       {"DOShake", ETweenActionKind::DOShake},
+                                       {"DOEmpty", ETweenActionKind::DOEmpty}});
+inline constexpr auto TWEEN_ACTION_CUSTOM_KIND_NAMES =
+    core::EnumNames<ETweenActionCustomKind>({{"None", ETweenActionCustomKind::None},
+                                             {"Talk", ETweenActionCustomKind::Talk},
+                                             {"Visible", ETweenActionCustomKind::Visible},
+                                             {"PathMove", ETweenActionCustomKind::PathMove},
+                                             {"Position", ETweenActionCustomKind::Position},
+                                             {"Emoji", ETweenActionCustomKind::Emoji}});
+inline constexpr auto TWEEN_ADD_KIND_NAMES = core::EnumNames<ETweenAddKind>(
+    {{"Append", ETweenAddKind::Append}, {"Join", ETweenAddKind::Join}, {"Prepend", ETweenAddKind::Prepend}});
 
 // Accessors that let tweens drive a transform; each carries the transform's life token, so a tween
 // whose object was destroyed stops touching it.

@@ -15,6 +15,7 @@
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "script/ArgError.h"
 
 namespace rf {
 namespace {
@@ -82,6 +83,77 @@ float Util::RoundFloat2(float value) {
     return static_cast<float>(RoundHalfEven(d) / 100.0);
 }
 
+namespace {
+
+template <typename R>
+R IntegerOf(script::LuaValue value) {
+    switch (value.Type()) {
+        case LUA_TNUMBER:
+            if constexpr (sizeof(R) == 4) {
+                return Util::ToInt32(value.Number());
+            } else {
+                return Util::ToInt64(value.Number());
+            }
+        case LUA_TSTRING:
+            if constexpr (sizeof(R) == 4) {
+                return Util::ParseInt32(value.String());
+            } else {
+                return Util::ParseInt64(value.String());
+            }
+        case LUA_TBOOLEAN:
+            return value.Boolean() ? 1 : 0;
+        case LUA_TNIL:
+        case LUA_TNONE:
+            return 0;
+        case script::LUA_TYPE_CDATA: {
+            bool isUnsigned = false;
+            if (auto v = value.Integer(&isUnsigned)) {
+                if (isUnsigned && *v < 0) throw std::out_of_range("Value was either too large or too small");
+                if (sizeof(R) == 4 && (*v < INT32_MIN || *v > INT32_MAX))
+                    throw std::out_of_range("Value was either too large or too small for an Int32");
+                return static_cast<R>(*v);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    throw script::ArgError(value.Index(), "number, string or boolean");
+}
+
+}  // namespace
+
+std::int32_t Util::Int(script::LuaValue value) {
+    return IntegerOf<std::int32_t>(value);
+}
+
+std::int64_t Util::Long(script::LuaValue value) {
+    return IntegerOf<std::int64_t>(value);
+}
+
+float Util::Float(script::LuaValue value) {
+    double d;
+    switch (value.Type()) {
+        case LUA_TNUMBER:
+            d = value.Number();
+            break;
+        case LUA_TSTRING:
+            d = ParseDouble(value.String());
+            break;
+        case LUA_TBOOLEAN:
+            d = value.Boolean() ? 1 : 0;
+            break;
+        case LUA_TNIL:
+        case LUA_TNONE:
+            d = 0;
+            break;
+        default:
+            d = static_cast<double>(IntegerOf<std::int64_t>(value));
+            break;
+    }
+    return RoundFloat2(static_cast<float>(d));
+}
+
 std::int32_t Util::Random(std::int32_t min, std::int32_t max) {
     if (max <= min) return min;
     return std::uniform_int_distribution<std::int32_t>(min, max - 1)(Rng());
@@ -108,13 +180,13 @@ std::int64_t Util::GetTime() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-engine::GameObject* Util::Child(engine::GameObject* node, std::string_view path) {
+engine::GameObject* Util::Child(SceneNode node, std::string_view path) {
     if (!node) return nullptr;
     auto* found = node->transform()->Find(path);
     return found ? found->gameObject() : nullptr;
 }
 
-engine::GameObject* Util::Peer(engine::GameObject* node, std::string_view path) {
+engine::GameObject* Util::Peer(SceneNode node, std::string_view path) {
     if (!node) return nullptr;
     auto* parent = node->transform()->parent();
     if (!parent) return nullptr;
@@ -122,8 +194,8 @@ engine::GameObject* Util::Peer(engine::GameObject* node, std::string_view path) 
     return found ? found->gameObject() : nullptr;
 }
 
-std::string Util::md5(std::string_view text) {
-    return core::Md5Hex(text, false);
+std::string Util::md5(script::BytesArg text) {
+    return core::Md5Hex(text.View(), false);
 }
 
 std::string Util::md5file(const std::string& path) {
@@ -134,7 +206,7 @@ std::string Util::md5file(const std::string& path) {
     }
 }
 
-void Util::ClearChild(engine::GameObject* node) {
+void Util::ClearChild(SceneNode node) {
     if (!node) return;
     auto* t = node->transform();
     for (int i = t->childCount() - 1; i >= 0; --i) engine::GameObject::Destroy(t->GetChild(i)->gameObject());

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "client/boot/LuaManager.h"
+#include "client/bridge/SceneNode.h"
 #include "engine/GameObject.h"
+#include "script/BytesArg.h"
+#include "script/LuaValue.h"
 #include "script/ValueList.h"
 
 namespace rf {
@@ -27,6 +30,11 @@ class Util {
     static double ParseDouble(std::string_view text);
     // To single precision, then rounded to 2 decimal places, halves to even.
     static float RoundFloat2(float value);
+    // The scripts' Int, Long and Float: any script value, by its type. A value of a type that has no
+    // number (a table, a function) is an argument error.
+    static std::int32_t Int(script::LuaValue value);
+    static std::int64_t Long(script::LuaValue value);
+    static float Float(script::LuaValue value);
 
     // An integer from min up to but not including max (min when max <= min).
     static std::int32_t Random(std::int32_t min, std::int32_t max);
@@ -37,8 +45,8 @@ class Util {
     static std::string Uid(std::string_view text);
     static std::int64_t GetTime();
 
-    static engine::GameObject* Child(engine::GameObject* node, std::string_view path);
-    static engine::GameObject* Peer(engine::GameObject* node, std::string_view path);
+    static engine::GameObject* Child(SceneNode node, std::string_view path);
+    static engine::GameObject* Peer(SceneNode node, std::string_view path);
     template <typename T>
     static T* Get(engine::GameObject* node, std::string_view path) {
         auto* child = Child(node, path);
@@ -52,11 +60,11 @@ class Util {
         return object->AddComponent<T>();
     }
 
-    static std::string md5(std::string_view text);
+    static std::string md5(script::BytesArg text);
     // Raises std::runtime_error "md5file() fail, error:" + the cause.
     static std::string md5file(const std::string& path);
 
-    static void ClearChild(engine::GameObject* node);
+    static void ClearChild(SceneNode node);
     static void ClearMemory();
     static void Restart();
 

@@ -6,14 +6,9 @@
 
 namespace rf {
 
-namespace {
-std::string Md5(std::span<const std::uint8_t> bytes) {
-    return ExtensionUtil::MD5(bytes);
-}
-}  // namespace
-
 void RegisterFormatsBindings(script::State& state) {
-    script::Class<>(state, "ExtensionUtil").Function<&Md5>("MD5");
+    script::Class<>(state, "ExtensionUtil")
+        .Function<static_cast<std::string (*)(std::span<const std::uint8_t>)>(&ExtensionUtil::MD5)>("MD5");
 }
 
 }  // namespace rf

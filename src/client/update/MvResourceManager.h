@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/text/EnumNames.h"
 #include "engine/Behaviour.h"
 
 namespace rf {
@@ -20,6 +21,13 @@ class MvResourceManager : public engine::Behaviour {
         DepressError = 9,
         SaveDataError = 10,
     };
+    static constexpr auto STATE_NAMES = core::EnumNames<EState>({{"Normal", EState::Normal},
+                                                                 {"Downloading", EState::Downloading},
+                                                                 {"Downloaded", EState::Downloaded},
+                                                                 {"LoadCheckError", EState::LoadCheckError},
+                                                                 {"LoadDataError", EState::LoadDataError},
+                                                                 {"DepressError", EState::DepressError},
+                                                                 {"SaveDataError", EState::SaveDataError}});
 
     static constexpr const char* PLATFORM_TEXT = "Android";
     static constexpr const char* RESOURCES_PATH_FILENAME = "ResourcePath_ANDROID.dat";

@@ -6,41 +6,14 @@
 
 namespace rf {
 
-using script::Class;
-using EState = MvResourceManager::EState;
-
-namespace {
-EState GetState() {
-    return MvResourceManager::state;
-}
-void SetState(EState s) {
-    MvResourceManager::state = s;
-}
-bool Initialized() {
-    return MvResourceManager::initialized;
-}
-bool LuaInitialized() {
-    return MvResourceManager::luaInitialized;
-}
-std::string ResourceVersion() {
-    return MvResourceManager::resourceVersion;
-}
-}  // namespace
-
 void RegisterUpdateBindings(script::State& state) {
-    Class<MvResourceManager>(state, "MvResourceManager")
+    script::Class<MvResourceManager>(state, "MvResourceManager")
         .Base<engine::Behaviour>()
-        .Enum<EState>("EState", {{"Normal", EState::Normal},
-                                 {"Downloading", EState::Downloading},
-                                 {"Downloaded", EState::Downloaded},
-                                 {"LoadCheckError", EState::LoadCheckError},
-                                 {"LoadDataError", EState::LoadDataError},
-                                 {"DepressError", EState::DepressError},
-                                 {"SaveDataError", EState::SaveDataError}})
-        .StaticProperty<&GetState, &SetState>("state")
-        .StaticProperty<&Initialized>("initialized")
-        .StaticProperty<&LuaInitialized>("luaInitialized")
-        .StaticProperty<&ResourceVersion>("resourceVersion")
+        .Enum("EState", MvResourceManager::STATE_NAMES)
+        .StaticProperty<&MvResourceManager::state>("state")
+        .StaticField<&MvResourceManager::initialized>("initialized")
+        .StaticField<&MvResourceManager::luaInitialized>("luaInitialized")
+        .StaticField<&MvResourceManager::resourceVersion>("resourceVersion")
         .Function<&MvResourceManager::GetResourcePath>("GetResourcePath")
         .Function<&MvResourceManager::GetBasePackagePath>("GetBasePackagePath")
         .Function<&MvResourceManager::GetPatchDataPath>("GetPatchDataPath")
