@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/scenes/ComponentKind.h"
 #include "engine/scenes/SceneWriter.h"
 
 namespace rf::engine {
@@ -155,6 +156,48 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     RequireEngine().Register(raw);
     raw->SyncLive();
     return raw;
+}
+
+Component* GameObject::GetComponent(const ComponentKind& kind) const {
+    for (auto& c : components_)
+        if (!c->destroying_ && kind.Matches(*c)) return c.get();
+    return nullptr;
+}
+
+std::vector<Component*> GameObject::GetComponents(const ComponentKind& kind) const {
+    std::vector<Component*> out;
+    for (auto& c : components_)
+        if (!c->destroying_ && kind.Matches(*c)) out.push_back(c.get());
+    return out;
+}
+
+Component* GameObject::GetComponentInChildren(const ComponentKind& kind, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (Component* c = GetComponent(kind)) return c;
+    for (auto& child : transform_->children_)
+        if (Component* c = child->GetComponentInChildren(kind, includeInactive)) return c;
+    return nullptr;
+}
+
+std::vector<Component*> GameObject::GetComponentsInChildren(const ComponentKind& kind,
+                                                            bool includeInactive) const {
+    std::vector<Component*> out;
+    auto walk = [&](auto& self, const GameObject* g) -> void {
+        if (!includeInactive && !g->activeInHierarchy_) return;
+        for (auto& c : g->components_)
+            if (!c->destroying_ && kind.Matches(*c)) out.push_back(c.get());
+        for (auto& child : g->transform_->children_) self(self, child.get());
+    };
+    walk(walk, this);
+    return out;
+}
+
+Component* GameObject::AddComponent(const ComponentKind& kind) {
+    if (!kind.CanCreate()) {
+        Log::Error(kind.Name() + " cannot be added to \"" + name_ + "\"");
+        return nullptr;
+    }
+    return AttachComponent(kind.Create());
 }
 
 void GameObject::SetActive(bool value) {

@@ -17,6 +17,7 @@
 
 namespace rf::engine {
 
+class ComponentKind;
 class Scene;
 
 class GameObject final : public Object {
@@ -92,6 +93,15 @@ class GameObject final : public Object {
             if (auto* t = g->GetComponent<T>()) return t;
         return nullptr;
     }
+    // The same lookups by registered kind (scripts and scene files name kinds at run time).
+    Component* GetComponent(const ComponentKind& kind) const;
+    Component* GetComponentInChildren(const ComponentKind& kind, bool includeInactive = false) const;
+    std::vector<Component*> GetComponentsInChildren(const ComponentKind& kind,
+                                                    bool includeInactive = false) const;
+    std::vector<Component*> GetComponents(const ComponentKind& kind) const;
+    // Null (and logged) for kinds that cannot be added by kind.
+    Component* AddComponent(const ComponentKind& kind);
+
     std::size_t ComponentCount() const { return components_.size(); }
     Component* ComponentAt(std::size_t index) const {
         return index < components_.size() ? components_[index].get() : nullptr;

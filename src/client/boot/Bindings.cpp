@@ -19,4 +19,10 @@ void Bindings::RegisterAll(script::State& state) {
     if (!unbound.empty()) throw std::logic_error("the base class of " + unbound.front() + " is not bound");
 }
 
+void Bindings::RegisterKinds(engine::ComponentRegistry& kinds) {
+    RegisterBridgeKinds(kinds);
+    RegisterBootKinds(kinds);
+    RegisterUpdateKinds(kinds);
+}
+
 }  // namespace rf

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "client/boot/Bindings.h"
 #include "client/boot/Facade.h"
 #include "client/boot/GameManager.h"
 #include "client/boot/Main.h"
@@ -50,6 +51,7 @@ int ClientApp::Run(const engine::Settings& settings) {
         MvResourceManager::downloadHost = settings.downloadHost;
         MvResourceManager::skipUpdate = settings.skipUpdate;
         engine::Engine engine(settings);
+        Bindings::RegisterKinds(engine.Kinds());
         CompressBase::SetDefaultSavePath(engine::Paths::persistentDataPath());
         engine.AddSystem(
             [](float dt, float unscaledDt) { engine::TweenManager::Instance().Update(dt, unscaledDt); });

@@ -5,9 +5,11 @@
 #include "client/boot/ObjectPoolManager.h"
 #include "client/bridge/LuaHelper.h"
 #include "client/bridge/RoutineInfo.h"
+#include "client/bridge/Routines.h"
 #include "client/bridge/TextEncoding.h"
 #include "client/bridge/TweenPack.h"
 #include "client/bridge/Util.h"
+#include "engine/scenes/ComponentRegistry.h"
 #include "script/Class.h"
 #include "script/LuaValue.h"
 #include "script/State.h"
@@ -129,6 +131,14 @@ void RegisterBridgeBindings(script::State& state) {
     state.Enum("ETweenActionCustomKind", TWEEN_ACTION_CUSTOM_KIND_NAMES);
     state.Enum("ETweenAddKind", TWEEN_ADD_KIND_NAMES);
     state.Enum("ENotifyCause", NOTIFY_CAUSE_NAMES);
+}
+
+void RegisterBridgeKinds(engine::ComponentRegistry& kinds) {
+    kinds.Register<Routines>("Routines")
+        .Base<engine::Behaviour>()
+        .ReadOnly("routineCount", [](const Routines& r) { return r.routineList.count(); })
+        .ReadOnly("fpsGap", &Routines::fpsGap)
+        .ReadOnly("maxCost", &Routines::maxCost);
 }
 
 }  // namespace rf

@@ -122,11 +122,4 @@ void MvResourceManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void MvResourceManager::DumpState(nlohmann::json& out) const {
-    out["state"] = static_cast<int>(state);
-    out["initialized"] = initialized;
-    out["luaInitialized"] = luaInitialized;
-    out["resourceVersion"] = resourceVersion;
-}
-
 }  // namespace rf

@@ -79,7 +79,6 @@ class MvResourceManager : public engine::Behaviour {
     const char* KindName() const override { return "MvResourceManager"; }
     void Awake() override;
     void OnDestroy() override;
-    void DumpState(nlohmann::json& out) const override;
 };
 
 // The platform's path join: a name that is itself an absolute path is used unchanged.

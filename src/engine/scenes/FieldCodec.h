@@ -28,11 +28,6 @@ struct FieldCodec;
 const char* JsonTypeName(const nlohmann::json& value);
 std::string WrongType(const char* expected, const nlohmann::json& got);
 
-// An enumeration whose values a scene file names instead of numbering: specialize with
-//   static constexpr std::pair<const char*, E> VALUES[] = {{"LeftToRight", E::LeftToRight}, ...};
-template <typename E>
-struct EnumNames;
-
 template <>
 struct FieldCodec<bool> {
     static constexpr const char* TYPE = "boolean";
@@ -166,40 +161,16 @@ struct FieldCodec<Color> {
     static bool Read(const nlohmann::json& in, Color& v, FieldReadContext& ctx);
 };
 
-template <typename E>
-concept NamedEnum = requires {
-    EnumNames<E>::VALUES;
-};
-
+// Enumerations without a name table are numbered; KindBuilder::Field with the enumeration's name
+// table writes and reads names instead.
 template <typename E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     using U = std::underlying_type_t<E>;
     static constexpr const char* TYPE = "enumeration";
     static void Write(E v, nlohmann::json& out, const FieldWriteContext& ctx) {
-        if constexpr (NamedEnum<E>) {
-            for (const auto& [name, value] : EnumNames<E>::VALUES)
-                if (value == v) {
-                    out = name;
-                    return;
-                }
-        }
         FieldCodec<U>::Write(static_cast<U>(v), out, ctx);
     }
     static bool Read(const nlohmann::json& in, E& v, FieldReadContext& ctx) {
-        if constexpr (NamedEnum<E>) {
-            if (in.is_string()) {
-                const auto& text = in.get_ref<const std::string&>();
-                for (const auto& [name, value] : EnumNames<E>::VALUES)
-                    if (text == name) {
-                        v = value;
-                        return true;
-                    }
-                std::string known;
-                for (const auto& entry : EnumNames<E>::VALUES)
-                    known += (known.empty() ? "" : ", ") + std::string(entry.first);
-                return ctx.Fail("\"" + text + "\" is none of " + known);
-            }
-        }
         U raw{};
         if (!FieldCodec<U>::Read(in, raw, ctx)) return false;
         v = static_cast<E>(raw);

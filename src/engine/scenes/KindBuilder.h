@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/text/EnumNames.h"
 #include "engine/Component.h"
 #include "engine/scenes/ComponentKind.h"
 #include "engine/scenes/FieldCodec.h"
@@ -67,6 +68,28 @@ class KindBuilder {
         return *this;
     }
 
+    // A read-write enumeration written and read by the names of its table.
+    template <typename G, typename S, typename E, std::size_t N>
+    KindBuilder& Field(std::string name, G getter, S setter, const core::EnumNameTable<E, N>& names) {
+        static_assert(std::is_same_v<Value<G>, E>, "the name table is the field's enumeration's");
+        FieldInfo field = NamedEnum(std::move(name), getter, names);
+        field.read = [setter, names](Component* target, const nlohmann::json& in, FieldReadContext& ctx) {
+            E value{};
+            if (!ReadName(in, value, names, ctx)) return false;
+            if (target) std::invoke(setter, static_cast<T&>(*target), value);
+            return true;
+        };
+        kind_.AddField(std::move(field));
+        return *this;
+    }
+    template <typename G, typename E, std::size_t N>
+    KindBuilder& ReadOnly(std::string name, G getter, const core::EnumNameTable<E, N>& names) {
+        FieldInfo field = NamedEnum(std::move(name), getter, names);
+        field.readOnly = true;
+        kind_.AddField(std::move(field));
+        return *this;
+    }
+
     // A read-write data member.
     template <typename M, typename C>
     KindBuilder& Field(std::string name, M C::*member) {
@@ -104,6 +127,36 @@ class KindBuilder {
             FieldCodec<V>::Write(std::invoke(getter, static_cast<const T&>(c)), out, ctx);
         };
         return field;
+    }
+
+    template <typename G, typename E, std::size_t N>
+    static FieldInfo NamedEnum(std::string name, G getter, const core::EnumNameTable<E, N>& names) {
+        FieldInfo field;
+        field.name = std::move(name);
+        field.type = "enumeration";
+        field.write = [getter, names](const Component& c, nlohmann::json& out, const FieldWriteContext&) {
+            E value = std::invoke(getter, static_cast<const T&>(c));
+            const char* text = core::NameOf(names, value);
+            if (text) {
+                out = text;
+            } else {
+                out = static_cast<std::underlying_type_t<E>>(value);
+            }
+        };
+        return field;
+    }
+    template <typename E, std::size_t N>
+    static bool ReadName(const nlohmann::json& in, E& value, const core::EnumNameTable<E, N>& names,
+                         FieldReadContext& ctx) {
+        if (!in.is_string()) return ctx.Fail(WrongType("the name of a value", in));
+        const std::string& text = in.get_ref<const std::string&>();
+        if (auto found = core::ValueOf(names, text)) {
+            value = *found;
+            return true;
+        }
+        std::string known;
+        for (const auto& entry : names) known += (known.empty() ? "" : ", ") + std::string(entry.name);
+        return ctx.Fail("\"" + text + "\" is none of " + known);
     }
 
     ComponentKind& kind_;

@@ -9,17 +9,12 @@
 #include "engine/scenes/ComponentRegistry.h"
 #include "engine/scenes/SceneLoader.h"
 
-namespace rf::engine {
+namespace rf::engine::testing {
+namespace {
 
 enum class EFacing { North, East, South };
-template <>
-struct EnumNames<EFacing> {
-    static constexpr std::pair<const char*, EFacing> VALUES[] = {
-        {"North", EFacing::North}, {"East", EFacing::East}, {"South", EFacing::South}};
-};
-
-namespace testing {
-namespace {
+constexpr auto FACING_NAMES =
+    core::EnumNames<EFacing>({{"North", EFacing::North}, {"East", EFacing::East}, {"South", EFacing::South}});
 
 std::vector<std::string>* journal = nullptr;
 
@@ -55,7 +50,9 @@ class SceneLoaderTest : public EngineTest {
             .Field("flag", &Marker::flag)
             .Field("offset", &Marker::offset)
             .Field("tint", &Marker::tint)
-            .Field("facing", &Marker::facing)
+            .Field(
+                "facing", [](const Marker& m) { return m.facing; },
+                [](Marker& m, EFacing f) { m.facing = f; }, FACING_NAMES)
             .Field("target", &Marker::target)
             .Field("peer", &Marker::peer)
             .ReadOnly("awakened", &Marker::Awakened);
@@ -211,5 +208,4 @@ TEST_F(SceneLoaderTest, DeepNestingIsRefused) {
 }
 
 }  // namespace
-}  // namespace testing
-}  // namespace rf::engine
+}  // namespace rf::engine::testing
