@@ -7,6 +7,7 @@ namespace {
 
 struct ApplicationState {
     bool quitRequested = false;
+    int exitStatus = 0;
     ENetworkReachability reachability = ENetworkReachability::ReachableViaLocalAreaNetwork;
     bool focused = true;
     bool paused = false;
@@ -21,6 +22,13 @@ ApplicationState& State() {
 
 void Application::Quit() {
     State().quitRequested = true;
+}
+void Application::Quit(int exitStatus) {
+    State().quitRequested = true;
+    State().exitStatus = exitStatus;
+}
+int Application::exitStatus() {
+    return State().exitStatus;
 }
 bool Application::IsQuitRequested() {
     return State().quitRequested;

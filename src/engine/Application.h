@@ -16,6 +16,9 @@ class Application {
   public:
     // Ends Engine::Run after the current frame.
     static void Quit();
+    // The same, with the status the process ends with (the update's error dialog quits with 3).
+    static void Quit(int exitStatus);
+    static int exitStatus();
     static bool IsQuitRequested();
 
     // The same value as Time::targetFrameRate.

@@ -59,6 +59,12 @@ Engine::~Engine() {
     DestroyScene(active_);
     DestroyScene(survivors_);
     RunPendingDestroys();
+    // After the scenes, whose components may still reach them while they go; newest first.
+    while (!subsystems_.empty()) {
+        std::unique_ptr<EngineSubsystem> last = std::move(subsystems_.back().second);
+        subsystems_.pop_back();
+        last.reset();
+    }
     routines_.Clear();
     if (Preferences::IsDirty()) Preferences::Save();
     Time::SetRealClock(nullptr);
@@ -194,6 +200,7 @@ void Engine::PruneHooks() {
     prune(pollers_);
     prune(renderHooks_);
     prune(systems_);
+    prune(preUpdates_);
 }
 
 Engine::HookId Engine::AddPoller(Poller poller) {
@@ -220,6 +227,14 @@ Engine::HookId Engine::AddSystem(System system) {
     return hook->id;
 }
 
+Engine::HookId Engine::AddPreUpdate(System system) {
+    auto hook = std::make_shared<Hook<System>>();
+    hook->id = nextHook_++;
+    hook->fn = std::move(system);
+    preUpdates_.push_back(hook);
+    return hook->id;
+}
+
 void Engine::RemoveHook(HookId id) {
     auto mark = [id](auto& hooks) {
         for (auto& h : hooks)
@@ -228,6 +243,7 @@ void Engine::RemoveHook(HookId id) {
     mark(pollers_);
     mark(renderHooks_);
     mark(systems_);
+    mark(preUpdates_);
     if (!inFrame_) PruneHooks();
 }
 
@@ -266,6 +282,7 @@ void Engine::RunUpdate() {
             Component::Invoke(c, "Start", [c] { c->Start(); });
         }
     }
+    RunHooks(preUpdates_, "pre-update hook", Time::deltaTime(), Time::unscaledDeltaTime());
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = registry_[i];
         if (c && c->live_ && c->started_) Component::Invoke(c, "Update", [c] { c->Update(); });

@@ -1,6 +1,7 @@
 #pragma once
 // The frame loop. One Engine at a time owns the scenes and runs one frame per Step():
-//   time update → fixed update → update (components, then systems) → routine pass (pollers first)
+//   time update → fixed update → update (starts, pre-update hooks, components, then systems)
+//   → routine pass (pollers first)
 //   → late update → render hooks → end-of-frame pass → pending destroys.
 // Frames are counted from 1; what happens before the first Step belongs to frame 0.
 #include <nlohmann/json_fwd.hpp>
@@ -11,8 +12,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
+#include "engine/EngineSubsystem.h"
 #include "engine/Object.h"
 #include "engine/RoutineDriver.h"
 #include "engine/Settings.h"
@@ -71,7 +75,27 @@ class Engine {
     HookId AddPoller(Poller poller);
     HookId AddRenderHook(RenderHook hook);
     HookId AddSystem(System system);
+    // Runs in the update phase after the frame's Start calls and before any component update (the UI
+    // event pass, so that what a handler does is seen by the same frame's scripts).
+    HookId AddPreUpdate(System system);
     void RemoveHook(HookId id);
+
+    // The engine's one T (an EngineSubsystem made from Engine&), made on first use.
+    template <typename T>
+    T& Subsystem() {
+        if (T* found = FindSubsystem<T>()) return *found;
+        auto made = std::make_unique<T>(*this);
+        T* raw = made.get();
+        subsystems_.emplace_back(&typeid(T), std::move(made));
+        return *raw;
+    }
+    // Null when none was made (or they are being torn down).
+    template <typename T>
+    T* FindSubsystem() const {
+        for (auto& [type, subsystem] : subsystems_)
+            if (*type == typeid(T)) return static_cast<T*>(subsystem.get());
+        return nullptr;
+    }
     void SetIdleWait(IdleWait wait) { idleWait_ = std::move(wait); }
 
     // Application events, to every component.
@@ -130,6 +154,8 @@ class Engine {
     HookList<Poller> pollers_;
     HookList<RenderHook> renderHooks_;
     HookList<System> systems_;
+    HookList<System> preUpdates_;
+    std::vector<std::pair<const std::type_info*, std::unique_ptr<EngineSubsystem>>> subsystems_;
     HookId nextHook_ = 1;
     IdleWait idleWait_;
     bool inFrame_ = false;

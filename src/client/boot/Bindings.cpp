@@ -12,6 +12,7 @@ void Bindings::RegisterAll(script::State& state) {
     faces::RegisterAll(state);
     RegisterBridgeBindings(state);
     RegisterBootBindings(state);
+    RegisterUIBindings(state);
     RegisterUpdateBindings(state);
     RegisterFormatsBindings(state);
     // A face naming a base nobody binds would quietly lose the base's members.
@@ -22,6 +23,7 @@ void Bindings::RegisterAll(script::State& state) {
 void Bindings::RegisterKinds(engine::ComponentRegistry& kinds) {
     RegisterBridgeKinds(kinds);
     RegisterBootKinds(kinds);
+    RegisterUIKinds(kinds);
     RegisterUpdateKinds(kinds);
 }
 

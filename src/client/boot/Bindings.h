@@ -20,9 +20,11 @@ void RegisterBridgeBindings(script::State& state);   // bridge/bind.cpp
 void RegisterBootBindings(script::State& state);     // boot/bind.cpp
 void RegisterUpdateBindings(script::State& state);   // update/bind.cpp
 void RegisterFormatsBindings(script::State& state);  // formats/bind.cpp
+void RegisterUIBindings(script::State& state);       // ui/bind.cpp
 
 void RegisterBridgeKinds(engine::ComponentRegistry& kinds);  // bridge/bind.cpp
 void RegisterBootKinds(engine::ComponentRegistry& kinds);    // boot/bind.cpp
 void RegisterUpdateKinds(engine::ComponentRegistry& kinds);  // update/bind.cpp
+void RegisterUIKinds(engine::ComponentRegistry& kinds);      // ui/bind.cpp
 
 }  // namespace rf

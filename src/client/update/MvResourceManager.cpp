@@ -3,7 +3,20 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "client/bridge/Routines.h"
 #include "client/bridge/Util.h"
+#include "client/ui/UIEvent.h"
+#include "client/ui/UISlider.h"
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/ui/EventHandlers.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
+
+#include <cmath>
 #include "client/update/CacheStamp.h"
 #include "core/text/Encoding.h"
 #include "engine/Paths.h"
@@ -114,8 +127,130 @@ void MvResourceManager::ResetState() {
     resourceVersion.clear();
 }
 
+namespace {
+
+template <typename T>
+engine::Ref<T> ComponentAt(engine::GameObject* under, const char* path) {
+    engine::Transform* found = under->transform()->Find(path);
+    return engine::Ref<T>(found ? found->gameObject()->GetComponent<T>() : nullptr);
+}
+
+engine::Enumerator HideLogoLater(engine::Ref<MvResourceManager> manager) {
+    co_yield engine::WaitForSeconds{MvResourceManager::LOGO_SECONDS};
+    if (!manager) co_return;
+    if (engine::Image* bg = manager->logoBG.Get()) bg->gameObject()->SetActive(false);
+    if (engine::RawImage* picture = manager->logo.Get()) picture->SetTexture(nullptr);
+}
+
+// Shows the dialog with the text and one click listener on its button.
+void ShowDialog(const std::string& text, UILuaEvent::HostCallback onClick) {
+    MvResourceManager* self = MvResourceManager::instance;
+    if (!self) {
+        Util::LogError("MvResourceManager: no message dialog to show \"" + text + "\"");
+        return;
+    }
+    if (engine::GameObject* dialog = self->uiResource.Get()) dialog->SetActive(true);
+    if (engine::Text* content = self->text_Content.Get()) content->SetText(text);
+    if (UIEvent* button = self->event_Check.Get()) {
+        button->ClearListener();
+        button->SetListener(static_cast<int>(engine::EEventTriggerType::PointerClick), std::move(onClick));
+    }
+}
+
+void HideDialog() {
+    if (MvResourceManager* self = MvResourceManager::instance)
+        if (engine::GameObject* dialog = self->uiResource.Get()) dialog->SetActive(false);
+}
+
+}  // namespace
+
 void MvResourceManager::Awake() {
     instance = this;
+    if (engine::GameObject* ui = engine::GameObject::Find("UI")) {
+        engine::Transform* t = ui->transform();
+        for (int i = 0; i < t->childCount(); ++i) {
+            engine::GameObject* child = t->GetChild(i)->gameObject();
+            if (child->name() == "UIResource") {
+                uiResource = engine::Ref<engine::GameObject>(child);
+                text_Content = ComponentAt<engine::Text>(child, "Image_BG/Text_Message");
+                event_Check = ComponentAt<UIEvent>(child, "Image_BG/Image_ChooseDone");
+            } else if (child->name() == "UILoading") {
+                uiLoading = engine::Ref<engine::GameObject>(child);
+                loadingText_Loading = ComponentAt<engine::Text>(child, "Text_Loading");
+                loadingSlider = ComponentAt<UISlider>(child, "Slider_Loading");
+                logoBG = ComponentAt<engine::Image>(child, "Image_LogoBG");
+                logo = ComponentAt<engine::RawImage>(child, "Image_LogoBG/RawImage_Logo");
+            }
+        }
+    }
+    if (engine::GameObject* loading = uiLoading.Get()) loading->SetActive(true);
+    if (engine::Image* bg = logoBG.Get()) bg->gameObject()->SetActive(true);
+    Routines::Start(HideLogoLater(engine::Ref<MvResourceManager>(this)));
+}
+
+void MvResourceManager::SetState(EState value) {
+    state = value;
+    switch (value) {
+        case EState::LoadCheckError:
+            ShowErrorMsg(ERRORTEXT_CHECK_DATA);
+            break;
+        case EState::LoadDataError:
+            ShowErrorMsg(ERRORTEXT_DATA);
+            break;
+        case EState::DepressError:
+            ShowErrorMsg(ERRORTEXT_DEPRESS_DATA);
+            break;
+        case EState::SaveDataError:
+            ShowErrorMsg(ERRORTEXT_SAVE_DATA);
+            break;
+        default:
+            break;
+    }
+    const char* name = core::NameOf(STATE_NAMES, value);
+    Util::Log(std::string("Resource State : ") + (name ? name : std::to_string(static_cast<int>(value))));
+}
+
+MvResourceManager::EState MvResourceManager::GetErrorState(const std::string& errorText) {
+    if (errorText.find("Disk full") != std::string::npos ||
+        errorText.find("Sharing violation") != std::string::npos)
+        return EState::SaveDataError;
+    return EState::LoadDataError;
+}
+
+void MvResourceManager::ShowMessage(const std::string& content, script::FunctionRef callback) {
+    ShowDialog(content, [callback](UILuaEvent&) {
+        HideDialog();
+        if (callback) callback.Call();
+    });
+}
+
+void MvResourceManager::ShowErrorMsg(const std::string& text) {
+    ShowDialog(text, [](UILuaEvent&) {
+        HideDialog();
+        Util::Log("MvResourceManager: quit from the error dialog");
+        engine::Application::Quit(ERROR_DIALOG_EXIT_STATUS);
+    });
+}
+
+std::string MvResourceManager::ProgressText(float progress, int dots) {
+    // Single precision first, then to the nearest whole number with halves to even (the default mode).
+    const float percent = progress * 100.0f;
+    const long n = std::lrintf(percent);
+    std::string text = std::string(LUA_UPDATE) + " (" + std::to_string(n) + "%)";
+    if (dots >= 1 && dots <= 6) text += std::string(static_cast<std::size_t>(dots), '.');
+    return text;
+}
+
+void MvResourceManager::RefreshProgress(float progress) {
+    MvResourceManager* self = instance;
+    if (!self) return;
+    const double now = engine::Time::realtimeSinceStartup();
+    if (now < self->nextUpdateTime) return;
+    self->nextUpdateTime = now + 1.0;
+    if (UISlider* slider = self->loadingSlider.Get()) slider->SetValue(progress);
+    if (engine::Text* text = self->loadingText_Loading.Get())
+        text->SetText(ProgressText(progress, self->dotCount));
+    self->dotCount = self->dotCount >= 6 ? 1 : self->dotCount + 1;
 }
 
 void MvResourceManager::OnDestroy() {

@@ -3,6 +3,7 @@
 #include "engine/Behaviour.h"
 #include "engine/Component.h"
 #include "engine/Transform.h"
+#include "engine/ui/UIKinds.h"
 
 namespace rf::engine {
 
@@ -19,6 +20,7 @@ ComponentRegistry::ComponentRegistry() {
         .Field("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
         .Field("localEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles)
         .Field("localScale", &Transform::localScale, &Transform::SetLocalScale);
+    RegisterUIKinds(*this);
 }
 
 ComponentKind& ComponentRegistry::Emplace(std::string name, const std::type_info& type,

@@ -114,7 +114,8 @@ void SceneBuild::CheckComponents(int index) {
         if (kind->DerivesFrom(transformKind_)) {
             // Every object has its transform; an entry for it sets its fields.
             if (transformSeen) Raise(index, name, "a second transform");
-            if (kind != transformKind_) Raise(index, name, "the object's transform is a Transform");
+            if (kind != transformKind_ && !kind->CanCreate())
+                Raise(index, name, name + " cannot be added by kind");
             transformSeen = true;
         } else if (!kind->CanCreate()) {
             Raise(index, name, name + " cannot be added by kind");
@@ -199,6 +200,11 @@ void SceneBuild::BuildEntry(int index) {
         Component* component = nullptr;
         if (kind == transformKind_) {
             component = object->transform();
+        } else if (kind->DerivesFrom(transformKind_)) {
+            // A rectangle takes the place of the plain transform, keeping its children.
+            object->AttachComponent(kind->Create());
+            component = object->transform();
+            if (!kind->Matches(*component)) Raise(index, kind->Name(), "could not replace the transform");
         } else {
             try {
                 component = object->AttachComponent(kind->Create());
