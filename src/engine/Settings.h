@@ -27,12 +27,15 @@ struct Settings {
     std::uint64_t frames = 0;  // stop after this many frames; 0 = no limit
     double seconds = 0;        // stop after this much unscaled time; 0 = no limit
     bool offline = false;
+    int screenWidth = 1280;  // the screen the canvases scale to (--screen WxH)
+    int screenHeight = 720;
     // [log]
     std::filesystem::path logFile;
     ELogLevel logLevel = ELogLevel::Info;
     // Command line only.
     bool skipUpdate = false;
     std::filesystem::path dumpScene;
+    std::filesystem::path inputFile;  // the headless input script (--input)
     std::filesystem::path configFile;
 
     // $XDG_DATA_HOME/runeframe, else ~/.local/share/runeframe (empty when neither is known).

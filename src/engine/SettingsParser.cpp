@@ -25,6 +25,28 @@ std::optional<std::string> ParseClock(std::string_view text, EClockMode& mode) {
     return std::nullopt;
 }
 
+// "WxH" with both sides whole numbers from 1 to 16384.
+std::optional<std::string> ParseScreen(std::string_view text, int& width, int& height) {
+    std::size_t x = text.find('x');
+    auto side = [](std::string_view s, int& out) {
+        if (s.empty() || s.size() > 5) return false;
+        int v = 0;
+        for (char c : s) {
+            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+            v = v * 10 + (c - '0');
+        }
+        if (v < 1 || v > 16384) return false;
+        out = v;
+        return true;
+    };
+    int w = 0, h = 0;
+    if (x == std::string_view::npos || !side(text.substr(0, x), w) || !side(text.substr(x + 1), h))
+        return std::string("must be WIDTHxHEIGHT, e.g. 1280x720 (each from 1 to 16384)");
+    width = w;
+    height = h;
+    return std::nullopt;
+}
+
 bool IsHostChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
 }
@@ -171,6 +193,12 @@ const std::map<std::string, std::map<std::string, Apply>, std::less<>>& Keys() {
                s.seconds = v;
                return std::nullopt;
            }},
+          {"screen",
+           [](const toml::node& node, Settings& s,
+              const std::filesystem::path&) -> std::optional<std::string> {
+               if (auto e = Expect(node, toml::node_type::string, "a string")) return e;
+               return ParseScreen(node.value<std::string>().value_or(""), s.screenWidth, s.screenHeight);
+           }},
           {"offline",
            [](const toml::node& node, Settings& s,
               const std::filesystem::path&) -> std::optional<std::string> {
@@ -219,7 +247,7 @@ std::optional<std::string> ApplyTable(const toml::table& table, std::string_view
 }  // namespace
 
 struct SettingsParser::Given {
-    std::string config, app, data, downloadHost, caFile, clock, log, logLevel, dumpScene;
+    std::string config, app, data, downloadHost, caFile, clock, log, logLevel, dumpScene, input, screen;
     int fps = 0;
     std::uint64_t frames = 0;
     double seconds = 0;
@@ -239,6 +267,8 @@ struct SettingsParser::Given {
     CLI::Option* offlineOption = nullptr;
     CLI::Option* skipOption = nullptr;
     CLI::Option* dumpOption = nullptr;
+    CLI::Option* inputOption = nullptr;
+    CLI::Option* screenOption = nullptr;
 };
 
 SettingsParser::SettingsParser(Settings defaults) : defaults_(std::move(defaults)), given_(new Given) {}
@@ -269,6 +299,9 @@ void SettingsParser::AddOptions(CLI::App& app, bool clientOnly) {
     if (clientOnly) {
         g.skipOption = app.add_flag("--skip-update", g.skipUpdate, "boot without the resource update");
         g.dumpOption = app.add_option("--dump-scene", g.dumpScene, "write the scenes as JSON at exit");
+        g.inputOption = app.add_option("--input", g.input, "headless input script: FRAME VERB ARGS a line");
+        g.screenOption =
+            app.add_option("--screen", g.screen, "screen size WxH the canvases scale to (1280x720)");
     }
 }
 
@@ -305,6 +338,9 @@ std::optional<std::string> SettingsParser::Finish(Settings& out) const {
     if (given(g.offlineOption)) s.offline = g.offline;
     if (given(g.skipOption)) s.skipUpdate = g.skipUpdate;
     if (given(g.dumpOption)) s.dumpScene = absolute(g.dumpScene);
+    if (given(g.inputOption)) s.inputFile = absolute(g.input);
+    if (given(g.screenOption))
+        if (auto error = ParseScreen(g.screen, s.screenWidth, s.screenHeight)) return "--screen " + *error;
     if (s.dataPath.empty()) return std::string("no data folder: set --data, XDG_DATA_HOME or HOME");
     if (auto error = CheckSettings(s)) return error;
     out = std::move(s);
@@ -318,6 +354,9 @@ SettingsParser::Outcome SettingsParser::Parse(int argc, const char* const* argv,
     CLI::App app{"Runeframe client", std::string(programName)};
     SettingsParser parser(Settings::Defaults(defaultApp));
     parser.AddOptions(app, true);
+    app.footer(
+        "Exit status: 0 a normal end or quit, 1 an internal failure, 2 a usage error, 3 a quit from the\n"
+        "update's error dialog, 130 / 143 after SIGINT / SIGTERM.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
