@@ -10,6 +10,8 @@
 #include "client/bridge/TweenPack.h"
 #include "client/bridge/Util.h"
 #include "engine/scenes/ComponentRegistry.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "script/Class.h"
 #include "script/LuaValue.h"
 #include "script/State.h"
@@ -88,6 +90,11 @@ void RegisterBridgeBindings(script::State& state) {
         .Function<&LuaHelper::TweenLocalMove>("TweenLocalMove")
         .Function<&LuaHelper::TweenJumpUI>("TweenJumpUI")
         .Function<&LuaHelper::TweenScale>("TweenScale")
+        .Function<&LuaHelper::TweenAnchoredPosition>("TweenAnchoredPosition")
+        .Function<&LuaHelper::AddInputFieldValueChangeEvent>("AddInputFieldValueChangeEvent")
+        .Function<&LuaHelper::SetColor>("SetColor")
+        .Function<&LuaHelper::GetRectTransformCenter>("GetRectTransformCenter")
+        .Function<&LuaHelper::GetRectTransformSize>("GetRectTransformSize")
         .Function<&LuaHelper::GetTotalSeconds>("GetTotalSeconds")
         .Function<&LuaHelper::GetEncoding>("GetEncoding")
         .Function<&LuaHelper::ToUTF8Bytes>("ToUTF8Bytes")

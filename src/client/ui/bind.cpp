@@ -8,9 +8,48 @@
 #include "client/ui/UILuaEvent.h"
 #include "client/ui/UISlider.h"
 #include "engine/scenes/ComponentRegistry.h"
+#include "engine/ui/PointerEventData.h"
 #include "script/Class.h"
 #include "script/LuaValue.h"
 #include "script/State.h"
+
+namespace rf {
+
+// The event data a listener reads from eventData: a table of its values (position, delta, press
+// position, button, click count and scroll delta for pointer events), or nil.
+struct EventDataView {
+    const engine::BaseEventData* data = nullptr;
+};
+
+}  // namespace rf
+
+namespace rf::script {
+template <>
+struct Stack<EventDataView> {
+    static int Push(lua_State* L, const EventDataView& v) {
+        if (!v.data) {
+            lua_pushnil(L);
+            return 1;
+        }
+        lua_createtable(L, 0, 6);
+        if (const auto* p = dynamic_cast<const engine::PointerEventData*>(v.data)) {
+            Stack<engine::Vector2>::Push(L, p->position);
+            lua_setfield(L, -2, "position");
+            Stack<engine::Vector2>::Push(L, p->delta);
+            lua_setfield(L, -2, "delta");
+            Stack<engine::Vector2>::Push(L, p->pressPosition);
+            lua_setfield(L, -2, "pressPosition");
+            Stack<engine::Vector2>::Push(L, p->scrollDelta);
+            lua_setfield(L, -2, "scrollDelta");
+            lua_pushinteger(L, static_cast<int>(p->button));
+            lua_setfield(L, -2, "button");
+            lua_pushinteger(L, p->clickCount);
+            lua_setfield(L, -2, "clickCount");
+        }
+        return 1;
+    }
+};
+}  // namespace rf::script
 
 namespace rf {
 
@@ -37,6 +76,7 @@ void RegisterUIBindings(script::State& state) {
             "parameter", [](UILuaEvent& e) { return e.parameter; },
             [](UILuaEvent& e, LuaValue v) { e.parameter = Keep(v); })
         .Property<&UILuaEvent::defaultScale>("defaultScale")
+        .Property("eventData", [](UILuaEvent& e) { return EventDataView{e.eventData}; })
         .Method("SetListener",
                 [](UILuaEvent& e, int type, script::FunctionRef fn) { e.SetListener(type, std::move(fn)); })
         .Method<&UILuaEvent::ClearListener>("ClearListener")

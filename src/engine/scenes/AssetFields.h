@@ -24,7 +24,7 @@ struct AssetTraits<Texture> {
         if (!texture) error = "does not decode";
         return texture;
     }
-    static std::string KeyOf(const Texture& asset) { return asset.name(); }
+    static std::string KeyOf(const Texture& asset) { return BuiltinResources::Get().KeyOf(&asset); }
 };
 
 template <>
@@ -39,7 +39,7 @@ struct AssetTraits<Sprite> {
         if (!sprite) error = "does not decode";
         return sprite;
     }
-    static std::string KeyOf(const Sprite& asset) { return asset.name(); }
+    static std::string KeyOf(const Sprite& asset) { return BuiltinResources::Get().KeyOf(&asset); }
 };
 
 }  // namespace rf::engine
