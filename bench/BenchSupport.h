@@ -302,6 +302,41 @@ inline ChildRun RunChild(const std::vector<std::string>& argv, const std::string
     return run;
 }
 
+// The peak resident size of a child measured from a small process of its own. A child started by a
+// large process inherits that process's size into its peak (Linux counts the old address space when
+// the child calls exec), so the child is started by a fresh copy of this program, which stays small,
+// and that copy reports what wait4 said. Programs that use this call HandleMeasuredChild first.
+inline constexpr const char* MEASURED_CHILD_FLAG = "--rf-bench-measured-child";
+
+inline ChildRun RunMeasuredChild(const std::vector<std::string>& argv, const std::filesystem::path& scratch) {
+    std::vector<std::string> middle = {"/proc/self/exe", MEASURED_CHILD_FLAG};
+    middle.insert(middle.end(), argv.begin(), argv.end());
+    auto report = scratch / ("measured_child_" + std::to_string(::getpid()));
+    ChildRun outer = RunChild(middle, report.string());
+    ChildRun run;
+    if (FILE* f = std::fopen(report.c_str(), "r")) {
+        unsigned long long peak = 0;
+        double cpu = 0;
+        if (std::fscanf(f, "%d %llu %lf", &run.status, &peak, &cpu) == 3) {
+            run.peak = peak;
+            run.time = {outer.time.wall, cpu};
+        }
+        std::fclose(f);
+    }
+    std::filesystem::remove(report);
+    return run;
+}
+
+// In the copy started by RunMeasuredChild: runs the child and reports; returns true with the exit
+// code to end with. Elsewhere returns false.
+inline bool HandleMeasuredChild(int argc, char** argv, int& exitCode) {
+    if (argc < 3 || std::string(argv[1]) != MEASURED_CHILD_FLAG) return false;
+    ChildRun run = RunChild(std::vector<std::string>(argv + 2, argv + argc));
+    std::printf("%d %llu %.6f\n", run.status, static_cast<unsigned long long>(run.peak), run.time.cpu);
+    exitCode = 0;
+    return true;
+}
+
 // The folder of the running program (the build's bin/), where the other programs are.
 inline std::filesystem::path BinDir() {
     std::error_code ec;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "client/boot/Bindings.h"
+#include "client/boot/Subsystems.h"
 #include "client/bridge/Util.h"
 #include "engine/Log.h"
 #include "script/State.h"
@@ -27,7 +27,8 @@ double Median(std::vector<double> v) {
 
 int main() {
     rf::script::State state;
-    rf::Bindings::RegisterAll(state);
+    for (const rf::Subsystem& subsystem : rf::Subsystems::All())
+        if (subsystem.bindFace) subsystem.bindFace(state);
     lua_register(state.Raw(), "RawInt", &RawInt);
     state.DoString(R"(
 function BenchUtil(n) local f = Util.Int local s = 0 for i = 1, n do s = s + f(i + 0.25) end return s end

@@ -1,22 +1,19 @@
 // Two costs of the script layer against the raw Lua C API, measured side by side in one state:
-//   - calling "Game.Update" (an empty function) by dotted name against getglobal + getfield + pcall with
-//     the same traceback handler;
+//   - calling "Game.Update" (an empty function) by dotted name against the loop a careful engineer
+//     writes by hand: the keys "Game" and "Update" interned once and kept in the registry, raw gets
+//     from the globals, one pcall through the same traceback handler;
 //   - a static Int(x) bound through Class, called 1,000,000 times from a Lua loop, against a plain
 //     lua_CFunction doing the same number-to-int32 conversion registered as a global.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <vector>
-
+#include "BenchSupport.h"
 #include "script/Class.h"
 #include "script/State.h"
 
 namespace {
 
-constexpr int REPETITIONS = 7;
-constexpr int CALLS_PER_REPETITION = 200000;
+constexpr int REPETITIONS = 9;
+constexpr int CALLS_PER_REPETITION = 300000;
 constexpr int LOOP_CALLS = 1000000;
 
 rf::script::State* lua = nullptr;
@@ -40,19 +37,34 @@ void Prepare(rf::script::State& state) {
     )");
 }
 
-void RawDottedCall(lua_State* L, int tracebackRef) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef);
-    lua_getglobal(L, "Game");
-    lua_getfield(L, -1, "Update");
-    lua_remove(L, -2);
-    if (lua_pcall(L, 0, 0, -2) != 0) lua_pop(L, 1);
-    lua_pop(L, 1);
-}
+// The hand-written call: keys interned once, raw lookups, the traceback handler from the registry.
+struct RawDotted {
+    lua_State* L;
+    int handlerRef;
+    int gameKey;
+    int updateKey;
+
+    explicit RawDotted(rf::script::State& state) : L(state.Raw()), handlerRef(state.Core()->TracebackRef()) {
+        lua_pushliteral(L, "Game");
+        gameKey = luaL_ref(L, LUA_REGISTRYINDEX);
+        lua_pushliteral(L, "Update");
+        updateKey = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    void Call() const {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, handlerRef);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, gameKey);
+        lua_rawget(L, LUA_GLOBALSINDEX);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, updateKey);
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+        if (lua_pcall(L, 0, 0, -2) != 0) lua_pop(L, 1);
+        lua_pop(L, 1);
+    }
+};
 
 void BM_RawDottedCall(benchmark::State& state) {
-    lua_State* L = lua->Raw();
-    int ref = lua->Core()->TracebackRef();
-    for (auto _ : state) RawDottedCall(L, ref);
+    RawDotted raw(*lua);
+    for (auto _ : state) raw.Call();
 }
 BENCHMARK(BM_RawDottedCall);
 
@@ -71,18 +83,6 @@ void BM_BoundStaticLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_BoundStaticLoop)->Unit(benchmark::kMillisecond);
 
-template <typename F>
-double Seconds(F&& f) {
-    auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,26 +95,37 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    lua_State* L = state.Raw();
-    int ref = state.Core()->TracebackRef();
-    std::vector<double> dotted, statics;
-    for (int r = 0; r < REPETITIONS; ++r) {
-        double raw = Seconds([&] {
-            for (int i = 0; i < CALLS_PER_REPETITION; ++i) RawDottedCall(L, ref);
+    using rf::bench::Measure;
+    const int reps = rf::bench::Repetitions(REPETITIONS);
+    RawDotted raw(state);
+    rf::bench::Pair dotted("raw dotted call (interned keys)", "State::CallGlobal(\"Game.Update\")");
+    dotted.Run(
+        reps,
+        [&] {
+            return Measure([&] {
+                for (int i = 0; i < CALLS_PER_REPETITION; ++i) raw.Call();
+            });
+        },
+        [&] {
+            return Measure([&] {
+                for (int i = 0; i < CALLS_PER_REPETITION; ++i)
+                    benchmark::DoNotOptimize(state.CallGlobal("Game.Update"));
+            });
         });
-        double ours = Seconds([&] {
-            for (int i = 0; i < CALLS_PER_REPETITION; ++i)
-                benchmark::DoNotOptimize(state.CallGlobal("Game.Update"));
+    rf::bench::Pair statics("raw lua_CFunction loop", "bound static loop");
+    statics.Run(
+        reps,
+        [&] {
+            return Measure(
+                [&] { benchmark::DoNotOptimize(state.CallGlobal<double>("RawLoop", LOOP_CALLS)); });
+        },
+        [&] {
+            return Measure(
+                [&] { benchmark::DoNotOptimize(state.CallGlobal<double>("BoundLoop", LOOP_CALLS)); });
         });
-        dotted.push_back(ours / raw);
-
-        double rawLoop =
-            Seconds([&] { benchmark::DoNotOptimize(state.CallGlobal<double>("RawLoop", LOOP_CALLS)); });
-        double boundLoop =
-            Seconds([&] { benchmark::DoNotOptimize(state.CallGlobal<double>("BoundLoop", LOOP_CALLS)); });
-        statics.push_back(boundLoop / rawLoop);
-    }
-    std::printf("script.dotted_call_vs_raw: %.2f (goal <= 2)\n", Median(dotted));
-    std::printf("script.static_call_vs_raw_cfunction: %.2f (goal <= 3)\n", Median(statics));
+    dotted.PrintTimes();
+    statics.PrintTimes();
+    rf::bench::PrintFigure("script.dotted_call_vs_raw", dotted.Cost(), "<=", 1.3);
+    rf::bench::PrintFigure("script.static_call_vs_raw_cfunction", statics.Cost(), "<=", 1.4);
     return 0;
 }

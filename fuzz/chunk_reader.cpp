@@ -1,4 +1,5 @@
-// libFuzzer target: the chunk-stream reader on arbitrary bytes, whole in memory and fed in pieces.
+// libFuzzer target: the chunk-stream reader on arbitrary bytes, whole in memory (read into a buffer and
+// taken as views) and fed in pieces; a stream that reads whole delivers what its headers claim.
 // Malformed input must end in a FormatError; anything else (a crash, another exception, a hang, a
 // large allocation) is a finding.
 #include <cstddef>
@@ -20,6 +21,28 @@ void DrainWhole(std::span<const std::uint8_t> stream, std::size_t readSize, std:
         }
     } catch (const rf::core::FormatError&) {
     }
+}
+
+// Views and reads of a whole stream agree, and both agree with the size the headers claim.
+void CompareViews(std::span<const std::uint8_t> stream, std::size_t readSize) {
+    std::uint64_t claimed = 0;
+    bool framed = true;
+    try {
+        claimed = rf::core::ChunkStreamReader::ClaimedSize(stream);
+    } catch (const rf::core::FormatError&) {
+        framed = false;
+    }
+    rf::core::ChunkStreamReader reader(stream);
+    std::uint64_t total = 0;
+    try {
+        for (auto v = reader.ReadView(readSize); !v.empty(); v = reader.ReadView(readSize)) {
+            if (v.size() > readSize) __builtin_trap();
+            total += v.size();
+        }
+    } catch (const rf::core::FormatError&) {
+        return;
+    }
+    if (!framed || total != claimed || total != reader.BytesDelivered()) __builtin_trap();
 }
 
 void DrainFed(std::span<const std::uint8_t> stream, std::size_t piece, std::size_t readSize,
@@ -47,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t piece = 1 + data[0] / 8;
     std::span<const std::uint8_t> stream(data + 1, size - 1);
     DrainWhole(stream, readSize, buf);
+    CompareViews(stream, readSize);
     DrainFed(stream, piece, readSize, buf);
     return 0;
 }

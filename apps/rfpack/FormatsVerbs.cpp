@@ -1,5 +1,10 @@
 #include "FormatsVerbs.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -9,11 +14,13 @@
 #include <system_error>
 #include <vector>
 
+#include "ArchiveExtractor.h"
 #include "client/formats/CompressManager.h"
 #include "client/formats/ZPackHeader.h"
 #include "client/formats/ZlibFilesPack.h"
 #include "core/formats/FormatError.h"
 #include "core/formats/Md5Text.h"
+#include "core/formats/ParallelChunkWriter.h"
 #include "core/formats/ResourceNames.h"
 #include "core/formats/ZPackTable.h"
 #include "engine/AtomicFile.h"
@@ -23,6 +30,8 @@ namespace {
 
 constexpr int EXIT_BAD_DATA = 1;
 constexpr int EXIT_USAGE = 2;
+// Input is read in pieces of this size.
+constexpr std::size_t READ_PIECE = 1u << 20;
 
 int Fail(const std::string& message, int code = EXIT_BAD_DATA) {
     std::cerr << "rfpack: " << message << "\n";
@@ -47,22 +56,49 @@ int Guarded(const std::string& subject, const std::function<int()>& body) {
     }
 }
 
+// Compresses IN into OUT with the client's chunk settings, the blocks spread over `jobs` threads.
+int PackFile(const std::string& in, const std::string& out, unsigned jobs) {
+    int fd = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + in);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    rf::engine::AtomicFileWriter file(out);
+    rf::core::ParallelChunkWriter writer([&file](const std::uint8_t* d, std::size_t n) { file.Write(d, n); },
+                                         jobs);
+    std::vector<std::uint8_t> buf(READ_PIECE);
+    for (;;) {
+        ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw std::system_error(errno, std::generic_category(), "cannot read " + in);
+        if (n == 0) break;
+        writer.Write(buf.data(), static_cast<std::size_t>(n));
+    }
+    writer.Flush();
+    file.Commit();
+    return 0;
+}
+
 void AddLz4(CLI::App& app, Action& action) {
     auto* lz4 = app.add_subcommand("lz4", "LZ4 chunk-stream files (1 MiB blocks, high compression)");
     lz4->require_subcommand(1);
 
     struct Args {
         std::string in, out;
+        unsigned jobs = 0;
     };
     auto pack = std::make_shared<Args>();
     auto* p = lz4->add_subcommand("pack", "Compress the file IN into the chunk-stream file OUT");
     p->add_option("IN", pack->in, "file to compress")->required();
     p->add_option("OUT", pack->out, "chunk-stream file to write (replaced when complete)")->required();
+    p->add_option("-j,--jobs", pack->jobs,
+                  "threads compressing blocks (default 0: one per core); the output is the same for any "
+                  "number")
+        ->check(CLI::Range(0u, 1024u));
     p->callback([&action, pack] {
         action = [pack] {
-            auto codec = rf::CompressManager::compressBase();
-            if (!codec->Compress(pack->in, pack->out)) return Fail(codec->LastError());
-            return 0;
+            return Guarded(pack->in, [&] { return PackFile(pack->in, pack->out, pack->jobs); });
         };
     });
 
@@ -120,7 +156,8 @@ void AddZpack(CLI::App& app, Action& action) {
     zpack->require_subcommand(1);
 
     auto create = std::make_shared<CreateArgs>();
-    auto* c = zpack->add_subcommand("create", "Write the archive OUT with one member per file");
+    auto* c = zpack->add_subcommand(
+        "create", "Write the archive OUT with one member per file (none: the empty archive)");
     c->add_option("OUT", create->out, "archive to write (replaced when complete)")->required();
     auto* pathsOpt = c->add_option("PATH", create->paths,
                                    "file to add, named after the file without its last extension "
@@ -130,7 +167,6 @@ void AddZpack(CLI::App& app, Action& action) {
                       ->allow_extra_args(false);
     c->callback([&action, create, c, pathsOpt, asOpt] {
         auto members = MembersInOrder(*c, *create, pathsOpt, asOpt);
-        if (members.empty()) throw CLI::ValidationError("zpack create", "needs at least one PATH or --as");
         std::set<std::string> seen;
         for (const auto& [name, path] : members) {
             // The client's reader would refuse these, so the archive would never install.
@@ -193,14 +229,8 @@ void AddZpack(CLI::App& app, Action& action) {
     x->callback([&action, extract] {
         action = [extract] {
             return Guarded(extract->archive, [&] {
-                auto bytes = ReadAll(extract->archive);
                 std::filesystem::create_directories(extract->dir);
-                auto codec = rf::CompressManager::compressBase();
-                codec->DataReadAndDeCompressTest(bytes, extract->dir + "/");
-                if (!codec->mZFileInfoAy) {
-                    std::cerr << "rfpack: " << extract->archive
-                              << ": archive ends inside its header; nothing extracted\n";
-                }
+                ArchiveExtractor::Extract(extract->archive, extract->dir);
                 return 0;
             });
         };

@@ -1,8 +1,11 @@
 #pragma once
 // Facts about the running application the game reads and a few it sets.
 #include <cstdint>
+#include <string>
 
 namespace rf::engine {
+
+class Services;
 
 enum class ERuntimePlatform : unsigned char { LinuxPlayer, Android, IPhonePlayer, WindowsPlayer, OSXPlayer };
 
@@ -16,10 +19,15 @@ class Application {
   public:
     // Ends Engine::Run after the current frame.
     static void Quit();
-    // The same, with the status the process ends with (the update's error dialog quits with 3).
-    static void Quit(int exitStatus);
-    static int exitStatus();
+    // Quits with the given process exit status (the update's error dialog quits with 3).
+    static void Quit(int exitCode);
     static bool IsQuitRequested();
+    static int exitCode();
+
+    // Hands a URL to the system's handler: logs "Open URL : " and the URL, then runs the configured
+    // opener program with the URL as its one argument (never through a shell). Without an opener the
+    // URL is only logged, as on a headless run.
+    static void OpenURL(const std::string& url);
 
     // The same value as Time::targetFrameRate.
     static int targetFrameRate();
@@ -37,7 +45,7 @@ class Application {
 
   private:
     friend class Engine;
-    static void Reset(bool offline);
+    static void Install(Services& services, bool offline, std::string urlOpener = {});
     static void SetFocusState(bool focused);
     static void SetPauseState(bool paused);
 };

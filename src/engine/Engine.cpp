@@ -15,12 +15,15 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/LogService.h"
 #include "engine/Paths.h"
 #include "engine/Preferences.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
+#include "engine/WebClient.h"
 #include "engine/scenes/ComponentRegistry.h"
+#include "engine/tween/TweenManager.h"
 
 namespace rf::engine {
 namespace {
@@ -34,23 +37,32 @@ constexpr int MAX_DESTROY_ROUNDS = 64;
 
 }  // namespace
 
-Engine::Engine(const Settings& settings)
+Engine::Engine(const Settings& settings, Options options)
     : settings_(settings), kinds_(std::make_unique<ComponentRegistry>()) {
     if (current) throw std::logic_error("only one Engine may exist at a time");
-    // Folders first: a data folder that cannot be made fails the construction with nothing half set up.
-    Paths::Configure(settings_.dataPath, settings_.appPath);
-    if (settings_.dataPath.empty()) {
-        Preferences::Reset();
-    } else {
-        Preferences::Load(Paths::persistentDataPath());
+    current = this;
+    try {
+        // The declared build order; the services go in reverse when the engine does.
+        auto& log = services_.Add<LogService>();
+        log.SetLevel(settings_.logLevel);
+        for (auto& sink : options.logSinks) log.AddSink(std::move(sink));
+        Paths::Install(services_, settings_.dataPath, settings_.appPath);
+        Preferences::Install(services_, Paths::persistentDataPath());
+        Time::Install(services_, settings_.clock, settings_.fps, std::move(options.realClock));
+        Application::Install(services_, settings_.offline, settings_.urlOpener);
+        services_.Add<WebClient>(
+            WebSettings{settings_.caFile, settings_.connectTimeout, settings_.stallTimeout});
+        Screen::Install(services_);
+        services_.Add<TweenManager>();
+        AddHook(EFramePhase::AfterUpdate,
+                [] { TweenManager::Instance().Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
+    } catch (...) {
+        services_.Clear();
+        current = nullptr;
+        throw;
     }
-    Time::Reset(settings_.clock, settings_.fps);
-    Application::Reset(settings_.offline);
-    Screen::Reset();
-    Log::SetFrame(0);
     active_ = std::make_unique<Scene>("Main");
     survivors_ = std::make_unique<Scene>(Scene::SURVIVOR_SCENE_NAME);
-    current = this;
 }
 
 Engine::~Engine() {
@@ -59,20 +71,21 @@ Engine::~Engine() {
     DestroyScene(active_);
     DestroyScene(survivors_);
     RunPendingDestroys();
-    // After the scenes, whose components may still reach them while they go; newest first.
-    while (!subsystems_.empty()) {
-        std::unique_ptr<EngineSubsystem> last = std::move(subsystems_.back().second);
-        subsystems_.pop_back();
-        last.reset();
-    }
     routines_.Clear();
+    for (auto& hooks : hooks_) hooks.clear();
     if (Preferences::IsDirty()) Preferences::Save();
-    Time::SetRealClock(nullptr);
+    // The owner's services first (the client's context), the engine's own last: the log goes last.
+    services_.Clear();
     current = nullptr;
 }
 
 Engine* Engine::Current() {
     return current;
+}
+
+Services& Engine::RunServices() {
+    if (!current) throw std::logic_error("no engine is running");
+    return current->services_;
 }
 
 std::vector<Scene*> Engine::LoadedScenes() const {
@@ -178,76 +191,67 @@ void Engine::ForEachAwoken(const char* callback, F&& fn) {
     }
 }
 
-template <typename F, typename... Args>
-void Engine::RunHooks(HookList<F>& hooks, const char* what, Args... args) {
+namespace {
+const char* PhaseName(EFramePhase phase) {
+    switch (phase) {
+        case EFramePhase::BeforeUpdate:
+            return "before-update hook";
+        case EFramePhase::AfterUpdate:
+            return "after-update hook";
+        case EFramePhase::RoutinePass:
+            return "routine-pass hook";
+        case EFramePhase::LateUpdate:
+            return "late-update hook";
+        case EFramePhase::Render:
+            return "render hook";
+        case EFramePhase::EndOfFrame:
+            return "end-of-frame hook";
+    }
+    return "hook";
+}
+}  // namespace
+
+void Engine::RunHooks(EFramePhase phase) {
+    HookList& hooks = hooks_[static_cast<std::size_t>(phase)];
     const std::size_t count = hooks.size();
     for (std::size_t i = 0; i < count; ++i) {
         // Holding the hook keeps it alive should it remove itself (or others add hooks) while it runs.
-        std::shared_ptr<Hook<F>> hook = hooks[i];
+        std::shared_ptr<HookEntry> hook = hooks[i];
         if (hook->removed) continue;
         try {
-            hook->fn(args...);
+            hook->fn();
         } catch (const std::exception& e) {
-            Log::Error(std::string("Exception in ") + what + ": " + e.what());
+            Log::Error(std::string("Exception in ") + PhaseName(phase) + ": " + e.what());
         } catch (...) {
-            Log::Error(std::string("Exception in ") + what + ": unknown exception");
+            Log::Error(std::string("Exception in ") + PhaseName(phase) + ": unknown exception");
         }
     }
 }
 
 void Engine::PruneHooks() {
-    auto prune = [](auto& hooks) { std::erase_if(hooks, [](auto& h) { return h->removed; }); };
-    prune(pollers_);
-    prune(renderHooks_);
-    prune(systems_);
-    prune(preUpdates_);
+    for (auto& hooks : hooks_) std::erase_if(hooks, [](auto& h) { return h->removed; });
 }
 
-Engine::HookId Engine::AddPoller(Poller poller) {
-    auto hook = std::make_shared<Hook<Poller>>();
-    hook->id = nextHook_++;
-    hook->fn = std::move(poller);
-    pollers_.push_back(hook);
-    return hook->id;
+WebClient& Engine::Web() {
+    return services_.Get<WebClient>();
 }
 
-Engine::HookId Engine::AddRenderHook(RenderHook render) {
-    auto hook = std::make_shared<Hook<RenderHook>>();
+Engine::HookId Engine::AddHook(EFramePhase phase, Hook fn) {
+    auto hook = std::make_shared<HookEntry>();
     hook->id = nextHook_++;
-    hook->fn = std::move(render);
-    renderHooks_.push_back(hook);
-    return hook->id;
-}
-
-Engine::HookId Engine::AddSystem(System system) {
-    auto hook = std::make_shared<Hook<System>>();
-    hook->id = nextHook_++;
-    hook->fn = std::move(system);
-    systems_.push_back(hook);
-    return hook->id;
-}
-
-Engine::HookId Engine::AddPreUpdate(System system) {
-    auto hook = std::make_shared<Hook<System>>();
-    hook->id = nextHook_++;
-    hook->fn = std::move(system);
-    preUpdates_.push_back(hook);
+    hook->fn = std::move(fn);
+    hooks_[static_cast<std::size_t>(phase)].push_back(hook);
     return hook->id;
 }
 
 void Engine::RemoveHook(HookId id) {
-    auto mark = [id](auto& hooks) {
+    for (auto& hooks : hooks_)
         for (auto& h : hooks)
             if (h->id == id) h->removed = true;
-    };
-    mark(pollers_);
-    mark(renderHooks_);
-    mark(systems_);
-    mark(preUpdates_);
     if (!inFrame_) PruneHooks();
 }
 
-std::uint64_t Engine::frameCount() const {
+std::uint64_t Engine::FrameCount() const {
     return Time::frameCount();
 }
 
@@ -273,6 +277,7 @@ void Engine::RunFixedUpdate() {
 }
 
 void Engine::RunUpdate() {
+    RunHooks(EFramePhase::BeforeUpdate);
     // Components added from here on (by Start or Update) wait for the next frame.
     const std::size_t count = registry_.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -282,17 +287,17 @@ void Engine::RunUpdate() {
             Component::Invoke(c, "Start", [c] { c->Start(); });
         }
     }
-    RunHooks(preUpdates_, "pre-update hook", Time::deltaTime(), Time::unscaledDeltaTime());
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = registry_[i];
         if (c && c->live_ && c->started_) Component::Invoke(c, "Update", [c] { c->Update(); });
     }
-    RunHooks(systems_, "system", Time::deltaTime(), Time::unscaledDeltaTime());
+    RunHooks(EFramePhase::AfterUpdate);
 }
 
 void Engine::RunPollersAndRoutines() {
     // Transfers that finished are seen by the routines of the same pass.
-    RunHooks(pollers_, "poller");
+    Web().Poll();
+    RunHooks(EFramePhase::RoutinePass);
     routines_.RunPass();
 }
 
@@ -302,6 +307,7 @@ void Engine::RunLateUpdate() {
         Component* c = registry_[i];
         if (c && c->live_ && c->started_) Component::Invoke(c, "LateUpdate", [c] { c->LateUpdate(); });
     }
+    RunHooks(EFramePhase::LateUpdate);
 }
 
 void Engine::Step() {
@@ -318,8 +324,9 @@ void Engine::Step() {
     RunUpdate();
     RunPollersAndRoutines();
     RunLateUpdate();
-    RunHooks(renderHooks_, "render hook");
+    RunHooks(EFramePhase::Render);
     routines_.RunEndOfFramePass();
+    RunHooks(EFramePhase::EndOfFrame);
     RunPendingDestroys();
     PruneHooks();
     inFrame_ = false;
@@ -357,7 +364,7 @@ void Engine::Run() {
             if (idleWait_) {
                 idleWait_(wait);
             } else {
-                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+                Web().Wait(wait);
             }
         } else if (now - deadline > interval) {
             // Far behind (a long blocking call): start pacing afresh instead of rushing to catch up.

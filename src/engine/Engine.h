@@ -1,24 +1,31 @@
 #pragma once
-// The frame loop. One Engine at a time owns the scenes and runs one frame per Step():
-//   time update → fixed update → update (starts, pre-update hooks, components, then systems)
-//   → routine pass (pollers first)
-//   → late update → render hooks → end-of-frame pass → pending destroys.
+// The frame loop. One Engine at a time owns the scenes and the run's services and runs one frame per
+// Step():
+//   time update → fixed update → update (BeforeUpdate hooks, components, AfterUpdate hooks) → routine
+//   pass (web transfers, then RoutinePass hooks) → late update → render hooks → end-of-frame pass → pending
+//   destroys.
 // Frames are counted from 1; what happens before the first Step belongs to frame 0.
+//
+// Services are built in a declared order and torn down in reverse after the scenes are gone:
+//   log → folders → preferences → time → application → screen → tweens, then whatever the owner adds
+//   (the client adds its context). Time, Screen, Application, Paths, Preferences, the tween manager
+//   and the log keep their static names as accessors onto the running engine's services.
 #include <nlohmann/json_fwd.hpp>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeinfo>
-#include <utility>
 #include <vector>
 
-#include "engine/EngineSubsystem.h"
+#include "engine/FramePhase.h"
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/RoutineDriver.h"
+#include "engine/Services.h"
 #include "engine/Settings.h"
 
 namespace rf::engine {
@@ -27,26 +34,38 @@ class Component;
 class ComponentRegistry;
 class GameObject;
 class Scene;
+class WebClient;
 
 class Engine {
   public:
     using HookId = std::uint64_t;
-    using Poller = std::function<void()>;
-    using RenderHook = std::function<void()>;
-    using System = std::function<void(float dt, float unscaledDt)>;
-    // Waits up to the given seconds for something to do (sockets, transfers); the default sleeps.
+    using Hook = std::function<void()>;
+    // Waits up to the given seconds for something to do (sockets, transfers); the default sleeps on the
+    // web transfers' sockets.
     using IdleWait = std::function<void(double seconds)>;
 
-    // Becomes the current engine: resets time, application and screen state, configures the folders
-    // and loads the preferences when settings name a data folder, and opens an empty scene "Main".
-    explicit Engine(const Settings& settings = Settings{});
+    // What the owner of a run hands its engine besides the settings.
+    struct Options {
+        // The run's log sinks (terminal, file); the settings' level filters them.
+        std::vector<std::shared_ptr<LogSink>> logSinks;
+        // The real clock source (seconds, any origin); null: the steady system clock.
+        std::function<double()> realClock;
+    };
+
+    // Becomes the current engine and builds its services: a fresh log, time line, application and
+    // screen state, the folders and (when settings name a data folder) the preferences; then opens an
+    // empty scene "Main". Throws (with nothing left current) when a service cannot be built.
+    explicit Engine(const Settings& settings = Settings{}, Options options = {});
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
     // Saves changed preferences and destroys every object (OnDisable/OnDestroy run).
     ~Engine();
 
     static Engine* Current();
-    const Settings& settings() const { return settings_; }
+    // The running engine's services; throws std::logic_error when no engine runs.
+    static Services& RunServices();
+    Services& GetServices() { return services_; }
+    const Settings& GetSettings() const { return settings_; }
 
     // Scenes. LoadScene makes a new active scene; the objects of the old one are destroyed at the end
     // of this frame (at once outside a frame). The survivor scene is never replaced.
@@ -63,7 +82,7 @@ class Engine {
     // Starts a frame that runs nothing but the pollers and the routine pass (benchmarks).
     void RunRoutinePass();
     bool InFrame() const { return inFrame_; }
-    std::uint64_t frameCount() const;
+    std::uint64_t FrameCount() const;
     // Seconds per frame: --fps, else the target frame rate, else 1/30 on a fixed clock; 0 = unlimited.
     double FrameInterval() const;
 
@@ -71,31 +90,13 @@ class Engine {
     // The component kinds of this run: the engine's own, and whatever the client registers on top.
     ComponentRegistry& Kinds() { return *kinds_; }
     const ComponentRegistry& Kinds() const { return *kinds_; }
+    // The web transfers of this run, polled at the start of every routine pass.
+    WebClient& Web();
 
-    HookId AddPoller(Poller poller);
-    HookId AddRenderHook(RenderHook hook);
-    HookId AddSystem(System system);
-    // Runs in the update phase after the frame's Start calls and before any component update (the UI
-    // event pass, so that what a handler does is seen by the same frame's scripts).
-    HookId AddPreUpdate(System system);
+    // Runs hook at phase of every frame, after the hooks added before it. A hook may add or remove
+    // hooks; one added during a frame first runs in that phase of the next frame.
+    HookId AddHook(EFramePhase phase, Hook hook);
     void RemoveHook(HookId id);
-
-    // The engine's one T (an EngineSubsystem made from Engine&), made on first use.
-    template <typename T>
-    T& Subsystem() {
-        if (T* found = FindSubsystem<T>()) return *found;
-        auto made = std::make_unique<T>(*this);
-        T* raw = made.get();
-        subsystems_.emplace_back(&typeid(T), std::move(made));
-        return *raw;
-    }
-    // Null when none was made (or they are being torn down).
-    template <typename T>
-    T* FindSubsystem() const {
-        for (auto& [type, subsystem] : subsystems_)
-            if (*type == typeid(T)) return static_cast<T*>(subsystem.get());
-        return nullptr;
-    }
     void SetIdleWait(IdleWait wait) { idleWait_ = std::move(wait); }
 
     // Application events, to every component.
@@ -113,14 +114,12 @@ class Engine {
     friend class Component;
     friend class Scene;
 
-    template <typename F>
-    struct Hook {
+    struct HookEntry {
         HookId id = 0;
         bool removed = false;
-        F fn;
+        Hook fn;
     };
-    template <typename F>
-    using HookList = std::vector<std::shared_ptr<Hook<F>>>;
+    using HookList = std::vector<std::shared_ptr<HookEntry>>;
 
     void Register(Component* component);
     void Unregister(Component* component);
@@ -132,14 +131,15 @@ class Engine {
     // Every awoken component, in order of addition, through the guarded callback runner.
     template <typename F>
     void ForEachAwoken(const char* callback, F&& fn);
-    template <typename F, typename... Args>
-    void RunHooks(HookList<F>& hooks, const char* what, Args... args);
+    void RunHooks(EFramePhase phase);
     void PruneHooks();
     void RunFixedUpdate();
     void RunUpdate();
     void RunLateUpdate();
     void RunPollersAndRoutines();
 
+    // First member, so it outlives everything else the engine holds.
+    Services services_;
     Settings settings_;
     std::unique_ptr<ComponentRegistry> kinds_;
     std::unique_ptr<Scene> active_;
@@ -151,11 +151,7 @@ class Engine {
     std::size_t registryHoles_ = 0;
     std::vector<Ref<GameObject>> pendingObjects_;
     std::vector<Ref<Component>> pendingComponents_;
-    HookList<Poller> pollers_;
-    HookList<RenderHook> renderHooks_;
-    HookList<System> systems_;
-    HookList<System> preUpdates_;
-    std::vector<std::pair<const std::type_info*, std::unique_ptr<EngineSubsystem>>> subsystems_;
+    std::array<HookList, FRAME_PHASE_COUNT> hooks_;
     HookId nextHook_ = 1;
     IdleWait idleWait_;
     bool inFrame_ = false;

@@ -7,20 +7,10 @@
 #include <cstdio>
 #include <system_error>
 
+#include "engine/LogService.h"
+
 namespace rf::engine {
 namespace {
-
-struct LogState {
-    std::mutex mutex;
-    std::vector<std::shared_ptr<LogSink>> sinks;
-    std::atomic<ELogLevel> level{ELogLevel::Info};
-    std::atomic<std::uint64_t> frame{0};
-};
-
-LogState& State() {
-    static LogState* state = new LogState();  // lives through static destruction: late logs still work
-    return *state;
-}
 
 char LevelLetter(ELogLevel level) {
     switch (level) {
@@ -83,6 +73,8 @@ std::string FileLogSink::Format(const LogEntry& entry) {
 void FileLogSink::Write(const LogEntry& entry) {
     auto line = Format(entry);
     std::fwrite(line.data(), 1, line.size(), file_);
+    // Line by line: a run that ends without unwinding (a second signal, a crash) keeps what it logged.
+    std::fflush(file_);
 }
 
 void FileLogSink::Flush() {
@@ -120,50 +112,34 @@ void CaptureLogSink::Clear() {
 }
 
 void Log::Write(ELogLevel level, std::string_view text) {
-    auto& s = State();
-    if (level < s.level.load(std::memory_order_relaxed)) return;
-    LogEntry entry{s.frame.load(std::memory_order_relaxed), level, std::string(text)};
-    std::lock_guard lock(s.mutex);
-    for (auto& sink : s.sinks) sink->Write(entry);
+    auto& log = LogService::Current();
+    if (level < log.Level()) return;
+    log.Write(LogEntry{log.Frame(), level, std::string(text)});
 }
 
 void Log::AddSink(std::shared_ptr<LogSink> sink) {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    s.sinks.push_back(std::move(sink));
+    LogService::Current().AddSink(std::move(sink));
 }
-
 void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    std::erase(s.sinks, sink);
+    LogService::Current().RemoveSink(sink);
 }
-
 void Log::ClearSinks() {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    for (auto& sink : s.sinks) sink->Flush();
-    s.sinks.clear();
+    LogService::Current().ClearSinks();
 }
-
 void Log::SetLevel(ELogLevel level) {
-    State().level = level;
+    LogService::Current().SetLevel(level);
 }
 ELogLevel Log::Level() {
-    return State().level;
+    return LogService::Current().Level();
 }
-
 void Log::Flush() {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    for (auto& sink : s.sinks) sink->Flush();
+    LogService::Current().Flush();
 }
-
 void Log::SetFrame(std::uint64_t frame) {
-    State().frame = frame;
+    LogService::Current().SetFrame(frame);
 }
 std::uint64_t Log::Frame() {
-    return State().frame;
+    return LogService::Current().Frame();
 }
 
 bool Log::ParseLevel(std::string_view text, ELogLevel& level) {

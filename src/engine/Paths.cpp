@@ -2,6 +2,9 @@
 
 #include <system_error>
 
+#include "engine/Engine.h"
+#include "engine/Services.h"
+
 namespace rf::engine {
 namespace {
 
@@ -11,8 +14,7 @@ struct PathState {
 };
 
 PathState& State() {
-    static PathState state;
-    return state;
+    return Engine::RunServices().Get<PathState>();
 }
 
 std::string Clean(const std::filesystem::path& path) {
@@ -31,19 +33,29 @@ const std::string& Paths::dataPath() {
     return State().app;
 }
 
-void Paths::Configure(const std::filesystem::path& persistent, const std::filesystem::path& app) {
+namespace {
+void Set(PathState& state, const std::filesystem::path& persistent, const std::filesystem::path& app) {
     std::string persistentText = Clean(persistent);
     if (!persistentText.empty()) {
         std::error_code error;
         std::filesystem::create_directories(persistentText, error);
         if (error) throw std::system_error(error, "cannot create the data folder " + persistentText);
     }
-    State().persistent = std::move(persistentText);
-    State().app = Clean(app);
+    state.persistent = std::move(persistentText);
+    state.app = Clean(app);
+}
+}  // namespace
+
+void Paths::Configure(const std::filesystem::path& persistent, const std::filesystem::path& app) {
+    Set(State(), persistent, app);
 }
 
-void Paths::Reset() {
-    State() = PathState{};
+void Paths::Install(Services& services, const std::filesystem::path& persistent,
+                    const std::filesystem::path& app) {
+    // Folders first: a data folder that cannot be made leaves nothing listed.
+    PathState state;
+    Set(state, persistent, app);
+    services.Add<PathState>(std::move(state));
 }
 
 }  // namespace rf::engine

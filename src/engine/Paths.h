@@ -6,6 +6,8 @@
 
 namespace rf::engine {
 
+class Services;
+
 class Paths {
   public:
     static const std::string& persistentDataPath();
@@ -13,10 +15,15 @@ class Paths {
     static std::string streamingAssetsPath() { return dataPath() + "/StreamingAssets"; }
     static std::string resourcesPath() { return dataPath() + "/Resources"; }
 
-    // Sets both folders (without a trailing slash) and creates the persistent one; throws
-    // std::system_error when it cannot be created.
+    // Sets the running engine's folders (without a trailing slash) and creates the persistent one;
+    // throws std::system_error when it cannot be created.
     static void Configure(const std::filesystem::path& persistent, const std::filesystem::path& app);
-    static void Reset();
+
+  private:
+    friend class Engine;
+    // Lists the folders among the services and configures them (throws as Configure does).
+    static void Install(Services& services, const std::filesystem::path& persistent,
+                        const std::filesystem::path& app);
 };
 
 }  // namespace rf::engine

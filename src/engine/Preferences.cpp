@@ -7,7 +7,9 @@
 #include <system_error>
 
 #include "engine/AtomicFile.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Services.h"
 
 namespace rf::engine {
 namespace {
@@ -19,8 +21,7 @@ struct PreferenceState {
 };
 
 PreferenceState& State() {
-    static PreferenceState state;
-    return state;
+    return Engine::RunServices().Get<PreferenceState>();
 }
 
 const nlohmann::json* Lookup(const std::string& key) {
@@ -133,6 +134,11 @@ bool Preferences::IsDirty() {
 
 std::filesystem::path Preferences::FilePath() {
     return State().file;
+}
+
+void Preferences::Install(Services& services, const std::filesystem::path& folder) {
+    services.Add<PreferenceState>();
+    Load(folder);
 }
 
 void Preferences::Reset() {

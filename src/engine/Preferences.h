@@ -7,6 +7,8 @@
 
 namespace rf::engine {
 
+class Services;
+
 class Preferences {
   public:
     static constexpr const char* FILE_NAME = "preferences.json";
@@ -28,8 +30,13 @@ class Preferences {
     static void Load(const std::filesystem::path& folder);
     static bool IsDirty();
     static std::filesystem::path FilePath();  // empty when in memory only
-    // Forgets everything without writing (a fresh engine, tests).
+    // Forgets everything without writing.
     static void Reset();
+
+  private:
+    friend class Engine;
+    // Lists the store among the services and loads it from folder (empty: in memory only).
+    static void Install(Services& services, const std::filesystem::path& folder);
 };
 
 }  // namespace rf::engine

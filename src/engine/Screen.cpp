@@ -1,5 +1,8 @@
 #include "engine/Screen.h"
 
+#include "engine/Engine.h"
+#include "engine/Services.h"
+
 namespace rf::engine {
 namespace {
 
@@ -15,8 +18,7 @@ struct ScreenState {
 };
 
 ScreenState& State() {
-    static ScreenState state;
-    return state;
+    return Engine::RunServices().Get<ScreenState>();
 }
 
 }  // namespace
@@ -66,6 +68,9 @@ int Screen::height() {
 void Screen::SetResolution(int width, int height) {
     if (width > 0) State().width = width;
     if (height > 0) State().height = height;
+}
+void Screen::Install(Services& services) {
+    services.Add<ScreenState>();
 }
 void Screen::Reset() {
     State() = ScreenState{};

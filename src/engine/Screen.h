@@ -3,6 +3,8 @@
 // back (and a window, when there is one, can follow them).
 namespace rf::engine {
 
+class Services;
+
 enum class EScreenOrientation : unsigned char {
     Unknown,
     Portrait,
@@ -37,8 +39,12 @@ class Screen {
     static int height();
     static void SetResolution(int width, int height);
 
-    // Back to the start-up values (tests and a fresh engine).
+    // Back to the start-up values.
     static void Reset();
+
+  private:
+    friend class Engine;
+    static void Install(Services& services);
 };
 
 }  // namespace rf::engine

@@ -18,6 +18,8 @@ struct Settings {
     std::string downloadHost;      // HOST[:PORT]; "" = none configured
     std::filesystem::path caFile;  // extra trusted CA certificates (PEM)
     std::string webloginUrl;
+    double connectTimeout = 10;  // seconds to wait for a connection
+    double stallTimeout = 30;    // seconds a transfer may move no byte
     // [net]
     std::uint32_t xorKey = 0;    // one-byte stream key; 0 = not set
     std::uint64_t maxFrame = 0;  // largest frame accepted; 0 = not set
@@ -29,6 +31,7 @@ struct Settings {
     bool offline = false;
     int screenWidth = 1280;  // the screen the canvases scale to (--screen WxH)
     int screenHeight = 720;
+    std::string urlOpener;  // program run with a URL as its one argument; "" = only log it
     // [log]
     std::filesystem::path logFile;
     ELogLevel logLevel = ELogLevel::Info;

@@ -165,13 +165,27 @@ Apply IntegerKey(T Settings::*field, std::int64_t low, std::int64_t high, const 
         };
 }
 
+// A positive number of seconds.
+Apply SecondsKey(double Settings::*field) {
+    return [field](const toml::node& node, Settings& s,
+                   const std::filesystem::path&) -> std::optional<std::string> {
+        if (!node.is_number()) return std::string("must be a number (got ") + TypeName(node) + ")";
+        double v = node.value<double>().value_or(0);
+        if (!(v > 0) || v > 86400) return std::string("must be more than 0 and at most 86400 seconds");
+        s.*field = v;
+        return std::nullopt;
+    };
+}
+
 const std::map<std::string, std::map<std::string, Apply>, std::less<>>& Keys() {
     static const std::map<std::string, std::map<std::string, Apply>, std::less<>> keys = {
         {"paths", {{"data", PathKey(&Settings::dataPath)}, {"app", PathKey(&Settings::appPath)}}},
         {"server",
          {{"download_host", StringKey(&Settings::downloadHost)},
           {"ca_file", PathKey(&Settings::caFile)},
-          {"weblogin_url", StringKey(&Settings::webloginUrl)}}},
+          {"weblogin_url", StringKey(&Settings::webloginUrl)},
+          {"connect_timeout", SecondsKey(&Settings::connectTimeout)},
+          {"stall_timeout", SecondsKey(&Settings::stallTimeout)}}},
         {"net",
          {{"xor_key", IntegerKey(&Settings::xorKey, 0, 255, "between 0 and 255")},
           {"max_frame", IntegerKey(&Settings::maxFrame, 0, INT64_MAX, "0 or more")}}},
@@ -199,6 +213,7 @@ const std::map<std::string, std::map<std::string, Apply>, std::less<>>& Keys() {
                if (auto e = Expect(node, toml::node_type::string, "a string")) return e;
                return ParseScreen(node.value<std::string>().value_or(""), s.screenWidth, s.screenHeight);
            }},
+          {"url_opener", StringKey(&Settings::urlOpener)},
           {"offline",
            [](const toml::node& node, Settings& s,
               const std::filesystem::path&) -> std::optional<std::string> {
@@ -242,6 +257,16 @@ std::optional<std::string> ApplyTable(const toml::table& table, std::string_view
         return prefix + "run.frames and run.seconds exclude each other";
     settings = std::move(result);
     return std::nullopt;
+}
+
+// A count of 0 or more, with a message short enough to read.
+CLI::Validator WholeNumber() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+            return digits ? std::string() : "must be a whole number, 0 or more (0: no limit)";
+        },
+        "0 or more");
 }
 
 }  // namespace
@@ -288,7 +313,8 @@ void SettingsParser::AddOptions(CLI::App& app, bool clientOnly) {
         app.add_option("--clock", g.clock, "real or fixed")->check(CLI::IsMember({"real", "fixed"}));
     g.fpsOption =
         app.add_option("--fps", g.fps, "fixed frame rate for the run")->check(CLI::Range(1, 100000));
-    g.framesOption = app.add_option("--frames", g.frames, "stop after N frames")->check(CLI::PositiveNumber);
+    g.framesOption =
+        app.add_option("--frames", g.frames, "stop after N frames (0: no limit)")->check(WholeNumber());
     g.secondsOption = app.add_option("--seconds", g.seconds, "stop after S seconds of unscaled time")
                           ->check(CLI::PositiveNumber);
     g.framesOption->excludes(g.secondsOption);
@@ -342,6 +368,9 @@ std::optional<std::string> SettingsParser::Finish(Settings& out) const {
     if (given(g.screenOption))
         if (auto error = ParseScreen(g.screen, s.screenWidth, s.screenHeight)) return "--screen " + *error;
     if (s.dataPath.empty()) return std::string("no data folder: set --data, XDG_DATA_HOME or HOME");
+    // The client updates from a download server unless told to boot what it already has.
+    if (g.skipOption && !s.skipUpdate && s.downloadHost.empty())
+        return std::string("no download host (--download-host or --skip-update)");
     if (auto error = CheckSettings(s)) return error;
     out = std::move(s);
     return std::nullopt;
@@ -352,6 +381,10 @@ SettingsParser::Outcome SettingsParser::Parse(int argc, const char* const* argv,
                                               std::string_view programName) {
     Outcome outcome;
     CLI::App app{"Runeframe client", std::string(programName)};
+    app.footer(
+        "Exit status: 0 a normal end or quit, 1 an internal failure, 2 a usage error, 3 a quit from the\n"
+        "update's error dialog, 130 after SIGINT, 143 after SIGTERM. A first SIGINT or SIGTERM ends the run\n"
+        "as a quit does (quit callbacks, log, scene dump); a second one ends it at once.");
     SettingsParser parser(Settings::Defaults(defaultApp));
     parser.AddOptions(app, true);
     app.footer(

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <utility>
 
+#include "engine/Engine.h"
+#include "engine/Services.h"
+
 namespace rf::engine {
 namespace {
 
@@ -33,8 +36,7 @@ struct TimeState {
 };
 
 TimeState& State() {
-    static TimeState state;
-    return state;
+    return Engine::RunServices().Get<TimeState>();
 }
 
 double RawClock() {
@@ -114,14 +116,12 @@ void Time::SetRealClock(std::function<double()> clock) {
     s.origin = RawClock() - now;
 }
 
-void Time::Reset(EClockMode mode, int fps) {
-    auto& s = State();
-    auto clock = std::move(s.clock);
-    s = TimeState{};
+void Time::Install(Services& services, EClockMode mode, int fps, std::function<double()> clock) {
+    auto& s = services.Add<TimeState>();
     s.clock = std::move(clock);
     s.mode = mode;
     s.fps = fps > 0 ? fps : 0;
-    s.origin = RawClock();
+    s.origin = s.clock ? s.clock() : SteadySeconds();
 }
 
 double Time::FrameInterval() {

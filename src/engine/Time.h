@@ -9,6 +9,8 @@
 
 namespace rf::engine {
 
+class Services;
+
 enum class EClockMode : unsigned char { Real, Fixed };
 
 class Time {
@@ -36,16 +38,17 @@ class Time {
     static void SetTargetFrameRate(int fps);
     static EClockMode clockMode();
 
-    // Replaces the real clock source (seconds, any origin); null restores the steady system clock.
-    // realtimeSinceStartup stays continuous across the switch and restarts from 0 with a new Engine;
-    // the injected clock stays until it is replaced or the Engine is destroyed.
+    // Replaces the running engine's real clock source (seconds, any origin); null restores the steady
+    // system clock. realtimeSinceStartup stays continuous across the switch; a new Engine starts from 0
+    // with the clock its options name.
     static void SetRealClock(std::function<double()> clock);
 
   private:
     friend class Engine;
 
-    // Starts a new time line: zero times, the given clock mode and fixed frame rate (0 = none).
-    static void Reset(EClockMode mode, int fps);
+    // Lists a new time line among the services: zero times, the given clock mode, fixed frame rate
+    // (0 = none) and real clock source (null: the steady system clock).
+    static void Install(Services& services, EClockMode mode, int fps, std::function<double()> clock);
     // Advances to the next frame.
     static void BeginFrame();
     // The frame interval in seconds: --fps, else the target frame rate, else 1/30 (fixed) or 0 (real).

@@ -29,13 +29,7 @@ void OpenLoaded(lua_State* L, const char* name, lua_CFunction opener) {
 }  // namespace
 
 void NativeLibraries::Open(lua_State* L) {
-    // pb is a slot in package.preload, so its absence only shows to a script that requires it.
-    lua_getglobal(L, "package");
-    lua_getfield(L, -1, "preload");
-    lua_pushcfunction(L, &PbModule::Open);
-    lua_setfield(L, -2, "pb");
-    lua_pop(L, 2);
-
+    OpenLoaded(L, "pb", &PbModule::Open);
     OpenLoaded(L, "lpeg", luaopen_lpeg);
     OpenLoaded(L, "bit", luaopen_bit);
     OpenLoaded(L, "socket.core", luaopen_socket_core);

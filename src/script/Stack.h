@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -275,112 +276,85 @@ struct FieldReader {
     }
 };
 
+// The fields of each plain-table value type, in the order they are written. A field may be optional
+// with a fallback (Color's alpha may be left out and means opaque, as Color.New(r, g, b) does).
+template <typename T>
+struct TableField {
+    const char* name;
+    float T::*member;
+    bool optional = false;
+    float fallback = 0;
+};
+
+template <typename T>
+struct TableFields;
+
 template <>
-struct Stack<engine::Vector2> {
-    static constexpr bool NILABLE = false;
+struct TableFields<engine::Vector2> {
     static constexpr const char* NAME = "Vector2 {x=, y=}";
-    static int Score(lua_State* L, int idx) { return FieldReader::TableScore(L, idx); }
-    static engine::Vector2 Get(lua_State* L, int idx) {
-        idx = Conversions::AbsIndex(L, idx);
-        FieldReader::Check(L, idx, NAME);
-        return {static_cast<float>(FieldReader::Number(L, idx, "x", NAME)),
-                static_cast<float>(FieldReader::Number(L, idx, "y", NAME))};
-    }
-    static int Push(lua_State* L, const engine::Vector2& v) {
-        lua_createtable(L, 0, 2);
-        FieldReader::Set(L, "x", v.x);
-        FieldReader::Set(L, "y", v.y);
-        return 1;
-    }
+    static constexpr TableField<engine::Vector2> FIELDS[] = {{"x", &engine::Vector2::x},
+                                                             {"y", &engine::Vector2::y}};
 };
 
 template <>
-struct Stack<engine::Vector3> {
-    static constexpr bool NILABLE = false;
+struct TableFields<engine::Vector3> {
     static constexpr const char* NAME = "Vector3 {x=, y=, z=}";
-    static int Score(lua_State* L, int idx) { return FieldReader::TableScore(L, idx); }
-    static engine::Vector3 Get(lua_State* L, int idx) {
-        idx = Conversions::AbsIndex(L, idx);
-        FieldReader::Check(L, idx, NAME);
-        return {static_cast<float>(FieldReader::Number(L, idx, "x", NAME)),
-                static_cast<float>(FieldReader::Number(L, idx, "y", NAME)),
-                static_cast<float>(FieldReader::Number(L, idx, "z", NAME))};
-    }
-    static int Push(lua_State* L, const engine::Vector3& v) {
-        lua_createtable(L, 0, 3);
-        FieldReader::Set(L, "x", v.x);
-        FieldReader::Set(L, "y", v.y);
-        FieldReader::Set(L, "z", v.z);
-        return 1;
-    }
+    static constexpr TableField<engine::Vector3> FIELDS[] = {
+        {"x", &engine::Vector3::x}, {"y", &engine::Vector3::y}, {"z", &engine::Vector3::z}};
 };
 
 template <>
-struct Stack<engine::Quaternion> {
-    static constexpr bool NILABLE = false;
+struct TableFields<engine::Quaternion> {
     static constexpr const char* NAME = "Quaternion {x=, y=, z=, w=}";
-    static int Score(lua_State* L, int idx) { return FieldReader::TableScore(L, idx); }
-    static engine::Quaternion Get(lua_State* L, int idx) {
-        idx = Conversions::AbsIndex(L, idx);
-        FieldReader::Check(L, idx, NAME);
-        return {static_cast<float>(FieldReader::Number(L, idx, "x", NAME)),
-                static_cast<float>(FieldReader::Number(L, idx, "y", NAME)),
-                static_cast<float>(FieldReader::Number(L, idx, "z", NAME)),
-                static_cast<float>(FieldReader::Number(L, idx, "w", NAME))};
-    }
-    static int Push(lua_State* L, const engine::Quaternion& v) {
-        lua_createtable(L, 0, 4);
-        FieldReader::Set(L, "x", v.x);
-        FieldReader::Set(L, "y", v.y);
-        FieldReader::Set(L, "z", v.z);
-        FieldReader::Set(L, "w", v.w);
-        return 1;
-    }
+    static constexpr TableField<engine::Quaternion> FIELDS[] = {{"x", &engine::Quaternion::x},
+                                                                {"y", &engine::Quaternion::y},
+                                                                {"z", &engine::Quaternion::z},
+                                                                {"w", &engine::Quaternion::w}};
 };
 
 template <>
-struct Stack<engine::Rect> {
-    static constexpr bool NILABLE = false;
+struct TableFields<engine::Rect> {
     static constexpr const char* NAME = "Rect {x=, y=, width=, height=}";
-    static int Score(lua_State* L, int idx) { return FieldReader::TableScore(L, idx); }
-    static engine::Rect Get(lua_State* L, int idx) {
-        idx = Conversions::AbsIndex(L, idx);
-        FieldReader::Check(L, idx, NAME);
-        return {static_cast<float>(FieldReader::Number(L, idx, "x", NAME)),
-                static_cast<float>(FieldReader::Number(L, idx, "y", NAME)),
-                static_cast<float>(FieldReader::Number(L, idx, "width", NAME)),
-                static_cast<float>(FieldReader::Number(L, idx, "height", NAME))};
-    }
-    static int Push(lua_State* L, const engine::Rect& v) {
-        lua_createtable(L, 0, 4);
-        FieldReader::Set(L, "x", v.x);
-        FieldReader::Set(L, "y", v.y);
-        FieldReader::Set(L, "width", v.width);
-        FieldReader::Set(L, "height", v.height);
-        return 1;
-    }
+    static constexpr TableField<engine::Rect> FIELDS[] = {{"x", &engine::Rect::x},
+                                                          {"y", &engine::Rect::y},
+                                                          {"width", &engine::Rect::width},
+                                                          {"height", &engine::Rect::height}};
 };
 
 template <>
-struct Stack<engine::Color> {
-    static constexpr bool NILABLE = false;
+struct TableFields<engine::Color> {
     static constexpr const char* NAME = "Color {r=, g=, b=, a=}";
-    static int Score(lua_State* L, int idx) { return FieldReader::TableScore(L, idx); }
-    // Alpha may be left out and means opaque, as Color.New(r, g, b) does.
-    static engine::Color Get(lua_State* L, int idx) {
+    static constexpr TableField<engine::Color> FIELDS[] = {{"r", &engine::Color::r},
+                                                           {"g", &engine::Color::g},
+                                                           {"b", &engine::Color::b},
+                                                           {"a", &engine::Color::a, true, 1.0f}};
+};
+
+// Any table with the fields, new tables back.
+template <typename T>
+    struct Stack < T,
+    std::enable_if_t < requires {
+    TableFields<T>::FIELDS;
+} >> {
+    using Fields = TableFields<T>;
+    static constexpr bool NILABLE = false;
+    static constexpr const char* NAME = Fields::NAME;
+    static int Score(lua_State * L, int idx) {
+        return FieldReader::TableScore(L, idx);
+    }
+    static T Get(lua_State * L, int idx) {
         idx = Conversions::AbsIndex(L, idx);
         FieldReader::Check(L, idx, NAME);
-        return {static_cast<float>(FieldReader::Number(L, idx, "r", NAME)),
-                static_cast<float>(FieldReader::Number(L, idx, "g", NAME)),
-                static_cast<float>(FieldReader::Number(L, idx, "b", NAME)),
-                static_cast<float>(FieldReader::Number(L, idx, "a", NAME, true, 1.0))};
+        T v{};
+        for (const auto& f : Fields::FIELDS) {
+            v.*f.member =
+                static_cast<float>(FieldReader::Number(L, idx, f.name, NAME, f.optional, f.fallback));
+        }
+        return v;
     }
-    static int Push(lua_State* L, const engine::Color& v) {
-        lua_createtable(L, 0, 4);
-        FieldReader::Set(L, "r", v.r);
-        FieldReader::Set(L, "g", v.g);
-        FieldReader::Set(L, "b", v.b);
-        FieldReader::Set(L, "a", v.a);
+    static int Push(lua_State * L, const T& v) {
+        lua_createtable(L, 0, static_cast<int>(std::size(Fields::FIELDS)));
+        for (const auto& f : Fields::FIELDS) FieldReader::Set(L, f.name, v.*f.member);
         return 1;
     }
 };

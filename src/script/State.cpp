@@ -3,7 +3,10 @@
 #include <exception>
 #include <string>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
+#include "script/BinaryReader.h"
 #include "script/ByteArray.h"
 #include "script/Class.h"
 
@@ -25,13 +28,19 @@ int HostLog(lua_State* L) {
     return 0;
 }
 
-int LookupProtected(lua_State* L) {
-    lua_gettable(L, 1);
-    return 1;
+// The running frame's game time, unscaled time and frame; nothing outside a running engine.
+int HostNow(lua_State* L) {
+    if (!engine::Engine::Current()) return 0;
+    lua_pushnumber(L, engine::Time::time());
+    lua_pushnumber(L, engine::Time::unscaledTime());
+    lua_pushnumber(L, static_cast<lua_Number>(engine::Time::frameCount()));
+    return 3;
 }
 
 void PushHelpers(lua_State* L) {
-    lua_createtable(L, 0, 3);
+    lua_createtable(L, 0, 4);
+    lua_pushcfunction(L, &HostNow);
+    lua_setfield(L, -2, "Now");
     const std::pair<const char*, engine::ELogLevel> logs[] = {{"LogInfo", engine::ELogLevel::Info},
                                                               {"LogWarning", engine::ELogLevel::Warning},
                                                               {"LogError", engine::ELogLevel::Error}};
@@ -51,6 +60,20 @@ State::State() : core_(std::make_shared<StateCore>()) {
         .Method<&ByteArray::ToString>("ToString")
         .Indexer<&ByteArray::At, &ByteArray::SetAt>()
         .Function<&ByteArray::FromString>("New");
+    Class<BinaryReader>(*this, "BinaryReader")
+        .Method<&BinaryReader::ReadByte>("ReadByte")
+        .Method<&BinaryReader::ReadBoolean>("ReadBoolean")
+        .Method<&BinaryReader::ReadInt16>("ReadInt16")
+        .Method<&BinaryReader::ReadUInt16>("ReadUInt16")
+        .Method<&BinaryReader::ReadInt32>("ReadInt32")
+        .Method<&BinaryReader::ReadUInt32>("ReadUInt32")
+        .Method<&BinaryReader::ReadInt64>("ReadInt64")
+        .Method<&BinaryReader::ReadSingle>("ReadSingle")
+        .Method<&BinaryReader::ReadDouble>("ReadDouble")
+        .Method<&BinaryReader::ReadString>("ReadString")
+        .Method<&BinaryReader::ReadBytes>("ReadBytes")
+        .Property<&BinaryReader::Position>("Position")
+        .Property<&BinaryReader::Length>("Length");
 }
 
 State::~State() {
@@ -156,66 +179,14 @@ bool State::Start(std::string_view bootstrapName) {
     return true;
 }
 
-namespace {
-
-// The value at key `part` of the table at tableIndex when the raw lookup found nothing (nil on top).
-// Inherited or computed fields are asked for through __index, but a lookup that raises only means
-// the name is missing. Replaces the nil with the value; false when the lookup raised.
-bool LookupThroughMetatable(lua_State* L, int tableIndex, std::string_view part) {
-    if (!lua_getmetatable(L, tableIndex)) return true;  // plain table: nil stands
-    lua_pop(L, 2);
-    lua_pushcfunction(L, &LookupProtected);
-    lua_pushvalue(L, tableIndex);
-    lua_pushlstring(L, part.data(), part.size());
-    return lua_pcall(L, 2, 1, 0) == 0;
-}
-
-}  // namespace
-
 bool State::PushGlobal(lua_State* L, std::string_view name) {
-    if (name.empty()) return false;
-    int top = lua_gettop(L);
-    std::size_t dot = name.find('.');
-    std::string_view part = name.substr(0, dot);
-    lua_pushlstring(L, part.data(), part.size());
-    lua_rawget(L, LUA_GLOBALSINDEX);
-    if (lua_isnil(L, -1) && !LookupThroughMetatable(L, LUA_GLOBALSINDEX, part)) {
-        lua_settop(L, top);
-        return false;
-    }
-    while (dot != std::string_view::npos) {
-        std::size_t start = dot + 1;
-        dot = name.find('.', start);
-        part = name.substr(start, dot == std::string_view::npos ? dot : dot - start);
-        if (!lua_istable(L, -1)) {
-            lua_settop(L, top);
-            return false;
-        }
-        int table = lua_gettop(L);
-        lua_pushlstring(L, part.data(), part.size());
-        lua_rawget(L, table);
-        if (lua_isnil(L, -1) && !LookupThroughMetatable(L, table, part)) {
-            lua_settop(L, top);
-            return false;
-        }
-        lua_remove(L, table);
-    }
-    int t = lua_type(L, -1);
-    if (t == LUA_TFUNCTION) [[likely]] {
-        return true;
-    }
-    if ((t == LUA_TTABLE || t == LUA_TUSERDATA) && luaL_getmetafield(L, -1, "__call")) {
-        lua_pop(L, 1);
-        return true;
-    }
-    lua_settop(L, top);
-    return false;
+    return GlobalNames::PushUncached(L, name);
 }
 
 FunctionRef State::GetFunction(std::string_view name) {
     lua_State* L = core_->Main();
     FunctionRef ref;
-    if (!L || !PushGlobal(L, name)) return ref;
+    if (!L || !core_->Names().Push(L, name)) return ref;
     if (lua_isfunction(L, -1)) ref = FunctionRef::FromStack(L, -1);
     lua_pop(L, 1);
     return ref;

@@ -67,6 +67,7 @@ void StateCore::Close() {
     classesByType_.clear();
     classes_.clear();
     fallback_ = nullptr;
+    names_.Clear();
 }
 
 StateCore* StateCore::From(lua_State* L) {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/GlobalNames.h"
 #include "script/Lua.h"
 
 namespace rf::script {
@@ -71,6 +72,9 @@ class StateCore : public std::enable_shared_from_this<StateCore> {
     // The class used for host objects whose type was never bound.
     ClassInfo& FallbackClass();
 
+    // Dotted names called by the host, parsed and interned once.
+    GlobalNames& Names() { return names_; }
+
     // Registry slot of the weak table that maps host object addresses to their userdata.
     int ObjectCacheRef() const { return objectCacheRef_; }
     // Registry slot of the original tostring, used to read int64 cdata.
@@ -91,6 +95,7 @@ class StateCore : public std::enable_shared_from_this<StateCore> {
     std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> classes_;
     std::unordered_map<std::type_index, ClassInfo*> classesByType_;
     ClassInfo* fallback_ = nullptr;
+    GlobalNames names_;
 };
 
 }  // namespace rf::script

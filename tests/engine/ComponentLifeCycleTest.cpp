@@ -3,7 +3,8 @@
 
 #include <stdexcept>
 
-#include "EngineFixture.h"
+#include "engine/Enumerator.h"
+#include "support/EngineFixture.h"
 
 namespace rf::engine::testing {
 namespace {
@@ -137,29 +138,53 @@ TEST_F(LifeCycleTest, FixedUpdateRunsPerFixedStepOfGameTime) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:FixedUpdate@1"), 0);
 }
 
-TEST_F(LifeCycleTest, SystemsRunAfterComponentUpdatesWithFrameDeltas) {
+TEST_F(LifeCycleTest, FrameHooksRunInTheirPhasesWithTheFramesTimes) {
     GameObject* go = GameObject::Create("A");
-    go->AddComponent<Recorder>(journal, "a");
+    auto* a = go->AddComponent<Recorder>(journal, "a");
     Time::SetTimeScale(0.5f);
     float seenDt = -1, seenUnscaled = -1;
-    engine->AddSystem([&](float dt, float unscaledDt) {
-        journal.push_back("system@" + std::to_string(Time::frameCount()));
-        seenDt = dt;
-        seenUnscaled = unscaledDt;
+    auto note = [&](const char* what) {
+        journal.push_back(what + ("@" + std::to_string(Time::frameCount())));
+    };
+    engine->AddHook(EFramePhase::EndOfFrame, [&] { note("end"); });
+    engine->AddHook(EFramePhase::AfterUpdate, [&] {
+        note("after");
+        seenDt = Time::deltaTime();
+        seenUnscaled = Time::unscaledDeltaTime();
     });
-    engine->AddPoller([&] { journal.push_back("poll@" + std::to_string(Time::frameCount())); });
-    auto render =
-        engine->AddRenderHook([&] { journal.push_back("render@" + std::to_string(Time::frameCount())); });
+    engine->AddHook(EFramePhase::RoutinePass, [&] { note("poll"); });
+    engine->AddHook(EFramePhase::BeforeUpdate, [&] { note("before"); });
+    auto render = engine->AddHook(EFramePhase::Render, [&] { note("render"); });
+    engine->AddHook(EFramePhase::LateUpdate, [&] { note("late"); });
+    a->StartCoroutine([](std::vector<std::string>& out) -> Enumerator {
+        co_yield WaitForEndOfFrame{};
+        out.push_back("eof-routine@" + std::to_string(Time::frameCount()));
+    }(journal));
     journal.clear();
     engine->Step();
-    EXPECT_THAT(journal,
-                ElementsAre("a:Start@1", "a:Update@1", "system@1", "poll@1", "a:LateUpdate@1", "render@1"));
+    EXPECT_THAT(journal, ElementsAre("before@1", "a:Start@1", "a:Update@1", "after@1", "poll@1",
+                                     "a:LateUpdate@1", "late@1", "render@1", "eof-routine@1", "end@1"));
     EXPECT_FLOAT_EQ(seenDt, 0.05f);
     EXPECT_FLOAT_EQ(seenUnscaled, 0.1f);
     engine->RemoveHook(render);
     journal.clear();
     engine->Step();
-    EXPECT_THAT(journal, ElementsAre("a:Update@2", "system@2", "poll@2", "a:LateUpdate@2"));
+    EXPECT_THAT(journal, ElementsAre("before@2", "a:Update@2", "after@2", "poll@2", "a:LateUpdate@2",
+                                     "late@2", "end@2"));
+}
+
+TEST_F(LifeCycleTest, HooksAddedOrRemovedInAFrameTakeEffectNextTime) {
+    int added = 0;
+    Engine::HookId self = 0;
+    self = engine->AddHook(EFramePhase::AfterUpdate, [&] {
+        engine->AddHook(EFramePhase::AfterUpdate, [&] { ++added; });
+        engine->RemoveHook(self);
+    });
+    engine->Step();
+    EXPECT_EQ(added, 0);
+    engine->Step();
+    engine->Step();
+    EXPECT_EQ(added, 2);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
 #include "engine/Scene.h"
+#include "support/EngineFixture.h"
 
 namespace rf::engine::testing {
 namespace {
@@ -27,7 +27,7 @@ TEST_F(GameObjectTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesChildren) {
         GameObject::Destroy(parent);
         EXPECT_TRUE(child->IsPendingDestroy());
     };
-    engine->AddRenderHook([&] { aliveDuringLateUpdate = static_cast<bool>(childRef); });
+    engine->AddHook(EFramePhase::Render, [&] { aliveDuringLateUpdate = static_cast<bool>(childRef); });
     engine->Step();
     EXPECT_TRUE(aliveDuringLateUpdate);
     EXPECT_TRUE(parentRef.IsGone());

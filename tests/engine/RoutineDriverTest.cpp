@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "EngineFixture.h"
 #include "engine/Application.h"
+#include "support/EngineFixture.h"
 
 namespace rf::engine::testing {
 namespace {
@@ -113,7 +113,7 @@ TEST_F(RoutineTest, EveryWaitKindResumesInItsFrame) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         MakeEngine(FixedSettings(10));
-        engine->AddPoller([&] {
+        engine->AddHook(EFramePhase::RoutinePass, [&] {
             if (Time::frameCount() == 3) op->done = true;  // seen by the same frame's pass
         });
         op->done = false;
@@ -140,7 +140,7 @@ TEST_F(RoutineTest, GameTimeWaitsFollowTimeScaleAndRealTimeWaitsDoNot) {
 }
 
 TEST_F(RoutineTest, EndOfFrameComesAfterLateUpdateAndRender) {
-    engine->AddRenderHook([&] { Mark("render"); });
+    engine->AddHook(EFramePhase::Render, [&] { Mark("render"); });
     engine->Step();
     journal.clear();
     host->onUpdate = [&] {
@@ -160,7 +160,7 @@ TEST_F(RoutineTest, AsyncDoneAfterThePassResumesNextFrame) {
         co_yield o;
         t.Mark("done");
     }(*this, op));
-    engine->AddRenderHook([&] {
+    engine->AddHook(EFramePhase::Render, [&] {
         if (Time::frameCount() == 2) op->done = true;
     });
     Steps(4);

@@ -54,9 +54,12 @@ class SettingsParserTest : public ::testing::Test {
 TEST_F(SettingsParserTest, DefaultsComeFromTheEnvironment) {
     ::setenv("XDG_DATA_HOME", "/xdg", 1);
     ::setenv("HOME", "/home/player", 1);
-    auto out = Parse({});
+    auto out = Parse({"--skip-update"});
     ASSERT_TRUE(out.settings) << out.message;
     EXPECT_EQ(out.settings->dataPath, fs::path("/xdg/runeframe"));
+    EXPECT_DOUBLE_EQ(out.settings->connectTimeout, 10);
+    EXPECT_DOUBLE_EQ(out.settings->stallTimeout, 30);
+    EXPECT_EQ(out.settings->urlOpener, "");
     EXPECT_EQ(out.settings->appPath, fs::path("/opt/app"));
     EXPECT_EQ(out.settings->clock, EClockMode::Real);
     EXPECT_EQ(out.settings->downloadHost, "");
@@ -80,6 +83,8 @@ app = "/srv/app"
 download_host = "files.example.test:8443"
 ca_file = "extra.pem"
 weblogin_url = "https://login.example.test/"
+connect_timeout = 2.5
+stall_timeout = 4
 [net]
 xor_key = 90
 max_frame = 65536
@@ -88,6 +93,7 @@ clock = "fixed"
 fps = 20
 seconds = 2.5
 offline = true
+url_opener = "xdg-open"
 [log]
 file = "client.log"
 level = "warning"
@@ -106,6 +112,9 @@ level = "warning"
     EXPECT_EQ(f.fps, 20);
     EXPECT_DOUBLE_EQ(f.seconds, 2.5);
     EXPECT_TRUE(f.offline);
+    EXPECT_DOUBLE_EQ(f.connectTimeout, 2.5);
+    EXPECT_DOUBLE_EQ(f.stallTimeout, 4);
+    EXPECT_EQ(f.urlOpener, "xdg-open");
     EXPECT_EQ(f.logFile, dir / "client.log");
     EXPECT_EQ(f.logLevel, ELogLevel::Warning);
     EXPECT_FALSE(f.skipUpdate);
@@ -145,6 +154,8 @@ TEST_F(SettingsParserTest, FileErrorsNameTheKeyAndTheType) {
         {"[log]\nlevel = \"debug\"\n", "log.level must be \"info\", \"warning\" or \"error\""},
         {"[run]\nframes = 3\nseconds = 1.0\n", "run.frames and run.seconds exclude each other"},
         {"run = 3\n", "\"run\" must be a table (got an integer)"},
+        {"[server]\nstall_timeout = 0\n", "server.stall_timeout must be more than 0"},
+        {"[server]\nconnect_timeout = \"5\"\n", "server.connect_timeout must be a number (got a string)"},
         {"[run\n", "bad.toml:1:"},
     };
     for (auto& c : cases) {
@@ -156,6 +167,20 @@ TEST_F(SettingsParserTest, FileErrorsNameTheKeyAndTheType) {
         EXPECT_NE(out.message.find(c.expected), std::string::npos) << out.message;
         EXPECT_EQ(out.message.rfind("runeframe: ", 0), 0u) << out.message;
     }
+}
+
+TEST_F(SettingsParserTest, FramesZeroMeansNoLimitOnTheCommandLineAsInTheFile) {
+    fs::path config = Write("limited.toml", "[run]\nframes = 5\n");
+    auto unlimited = Parse({"--skip-update", "--config", config.string(), "--frames", "0"});
+    ASSERT_TRUE(unlimited.settings) << unlimited.message;
+    EXPECT_EQ(unlimited.settings->frames, 0u);
+    auto file = Parse({"--skip-update", "--config", Write("zero.toml", "[run]\nframes = 0\n").string()});
+    ASSERT_TRUE(file.settings) << file.message;
+    EXPECT_EQ(file.settings->frames, 0u);
+    auto negative = Parse({"--frames", "-1"});
+    EXPECT_FALSE(negative.settings);
+    EXPECT_EQ(negative.exitCode, 2);
+    EXPECT_LT(negative.message.size(), 200u) << negative.message;
 }
 
 TEST_F(SettingsParserTest, CommandLineErrors) {
@@ -180,6 +205,9 @@ TEST_F(SettingsParserTest, CommandLineErrors) {
         EXPECT_EQ(out.exitCode, 2);
         EXPECT_FALSE(out.message.empty());
     }
+    auto noHost = Parse({"--data", "/d"});
+    EXPECT_EQ(noHost.exitCode, 2);
+    EXPECT_EQ(noHost.message, "runeframe: no download host (--download-host or --skip-update)");
     auto help = Parse({"--help"});
     EXPECT_FALSE(help.settings);
     EXPECT_EQ(help.exitCode, 0);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
+#include "support/EngineFixture.h"
 
 namespace rf::engine::testing {
 namespace {

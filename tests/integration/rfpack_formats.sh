@@ -36,6 +36,16 @@ for s in $sizes; do
     cmp -s "$WORK/f$s.bin" "$WORK/f$s.out" || fail "lz4 round trip of $s bytes"
 done
 [ -s "$WORK/f0.lz4" ] && fail "empty input must give an empty stream"
+# Any number of threads writes the same bytes.
+for j in 1 2 7; do
+    expect 0 "$RFPACK" lz4 pack -j "$j" "$WORK/f3500000.bin" "$WORK/j$j.lz4"
+    cmp -s "$WORK/j$j.lz4" "$WORK/f3500000.lz4" || fail "lz4 pack -j $j differs from the default"
+done
+expect 2 "$RFPACK" lz4 pack -j -1 "$WORK/f1.bin" "$WORK/x.lz4"
+# A stored chunk claiming 64 MiB + 1 in a file of 5 bytes is a cut stream.
+printf '\x02\x81\x80\x80\x20' >"$WORK/huge.lz4"
+expect 1 "$RFPACK" lz4 unpack "$WORK/huge.lz4" "$WORK/huge.out"
+grep -q "Unexpected end of stream" "$WORK/err" || fail "oversized claim in a short file: $(cat "$WORK/err")"
 head -c 1000 "$WORK/f3500000.lz4" >"$WORK/cut.lz4"
 expect 1 "$RFPACK" lz4 unpack "$WORK/cut.lz4" "$WORK/cut.out"
 grep -q "Unexpected end of stream" "$WORK/err" || fail "cut stream message: $(cat "$WORK/err")"
@@ -62,8 +72,36 @@ cmp -s "$WORK/x/ResourceList2.abpak" "$WORK/f15.bin" || fail "ResourceList2.abpa
 expect 2 "$RFPACK" zpack create "$WORK/b.zfp" --as ../evil="$WORK/f1.bin"
 expect 2 "$RFPACK" zpack create "$WORK/b.zfp" --as sub/name="$WORK/f1.bin"
 expect 2 "$RFPACK" zpack create "$WORK/b.zfp" "$WORK/f1.bin" --as f1="$WORK/f15.bin"
-expect 2 "$RFPACK" zpack create "$WORK/b.zfp"
 [ -e "$WORK/b.zfp" ] && fail "refused create wrote an archive"
+# No members: the empty archive, which extracts nothing.
+expect 0 "$RFPACK" zpack create "$WORK/none.zfp"
+[ "$(od -An -tx1 "$WORK/none.zfp" | tr -d ' \n')" = 0800000000000000 ] || fail "empty archive bytes"
+expect 0 "$RFPACK" zpack extract "$WORK/none.zfp" "$WORK/none"
+[ -z "$(ls -A "$WORK/none")" ] || fail "empty archive extracted something"
+# Cut inside its header: exit 1 like list.
+head -c 20 "$WORK/a.zfp" >"$WORK/cuthead.zfp"
+expect 1 "$RFPACK" zpack extract "$WORK/cuthead.zfp" "$WORK/ch"
+grep -q "ends inside its header" "$WORK/err" || fail "cut header message: $(cat "$WORK/err")"
+expect 1 "$RFPACK" zpack list "$WORK/cuthead.zfp"
+# The longest legal member file name (249 bytes and ".abpak").
+name249=$(printf 'n%.0s' $(seq 1 249))
+expect 0 "$RFPACK" zpack create "$WORK/long.zfp" --as "$name249=$WORK/f1048577.bin"
+expect 0 "$RFPACK" zpack extract "$WORK/long.zfp" "$WORK/long"
+cmp -s "$WORK/long/$name249.abpak" "$WORK/f1048577.bin" || fail "member with a 255-byte file name"
+# A negative rawSize is informational: "m" (stored "abc") with rawSize -1 extracts.
+printf '\x13\x00\x00\x00\x01\x00\x00\x00\x01\x00m\x05\x00\x00\x00\xff\xff\xff\xff\x02\x03abc' >"$WORK/negraw.zfp"
+expect 0 "$RFPACK" zpack extract "$WORK/negraw.zfp" "$WORK/nr"
+[ "$(cat "$WORK/nr/m.abpak")" = abc ] || fail "member with a negative rawSize"
+# Large members come out the same through the streaming reader.
+expect 0 "$RFPACK" zpack create "$WORK/big.zfp" --as one="$WORK/f3500000.bin" --as two="$WORK/f1048576.bin"
+expect 0 "$RFPACK" zpack extract "$WORK/big.zfp" "$WORK/big"
+cmp -s "$WORK/big/one.abpak" "$WORK/f3500000.bin" && cmp -s "$WORK/big/two.abpak" "$WORK/f1048576.bin" ||
+    fail "large members"
+# A member cut short writes nothing for it.
+head -c $(($(stat -c %s "$WORK/big.zfp") - 10)) "$WORK/big.zfp" >"$WORK/bigcut.zfp"
+expect 1 "$RFPACK" zpack extract "$WORK/bigcut.zfp" "$WORK/bc"
+grep -q "Unexpected end of stream" "$WORK/err" || fail "cut member message: $(cat "$WORK/err")"
+[ -e "$WORK/bc/one.abpak" ] && [ ! -e "$WORK/bc/two.abpak" ] || fail "cut member: $(ls -A "$WORK/bc")"
 long=$(printf 'n%.0s' $(seq 1 10300))
 expect 1 "$RFPACK" zpack create "$WORK/b.zfp" --as "$long=$WORK/f1.bin"
 grep -q "ZlibFilesPack infos size not match" "$WORK/err" || fail "oversized header message"
@@ -83,7 +121,7 @@ grep -q "ReadInfos Info Error" "$WORK/err" || fail "negative size message"
 expect 1 "$RFPACK" zpack list "$WORK/neg.zfp"
 printf '\x15\x00\x00\x00\x01\x00\x00\x00\x03\x00bad\x08\x00\x00\x00\x03\x00\x00\x00\x03\x03\x05\xff\xff\xff\xff\xff' >"$WORK/bad.zfp"
 expect 1 "$RFPACK" zpack extract "$WORK/bad.zfp" "$WORK/b"
-grep -q "Decompress Error : bad" "$WORK/err" || fail "corrupt member message: $(cat "$WORK/err")"
+grep -q "Decompress Error : bad: Unexpected end of stream" "$WORK/err" || fail "corrupt member message and cause: $(cat "$WORK/err")"
 [ -e "$WORK/b/bad.abpak" ] && fail "corrupt member left a file"
 
 # MD5 text.

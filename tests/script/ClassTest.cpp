@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ScriptFixture.h"
 #include "script/ByteArray.h"
 #include "script/VarArgs.h"
+#include "support/ScriptFixture.h"
 
 namespace rf::script::test {
 namespace {

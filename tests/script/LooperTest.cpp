@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ScriptFixture.h"
+#include "support/ScriptFixture.h"
 
 namespace rf::script::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ScriptFixture.h"
+#include "support/ScriptFixture.h"
 
 namespace rf::script::test {
 namespace {
@@ -154,6 +154,34 @@ TEST_F(StateTest, CallGlobalToSomethingMissingDoesNothing) {
     EXPECT_TRUE(Eval<bool>("called"));
 }
 
+// Names are parsed once per state, but what they name is looked up on every call.
+TEST_F(StateTest, CallsByNameSeeChangesAndEveryNameStaysApart) {
+    Run(R"(
+        Game = { Update = function() return 1 end }
+        A = { B = { C = { D = { E = function() return 5 end } } } }
+        for i = 1, 200 do _G["F" .. i] = { Get = function() return i end } end
+    )");
+    EXPECT_EQ(state->CallGlobal<int>("Game.Update"), 1);
+    Run("Game.Update = function() return 2 end");
+    EXPECT_EQ(state->CallGlobal<int>("Game.Update"), 2);
+    Run("Game = { Update = function() return 3 end }");
+    EXPECT_EQ(state->CallGlobal<int>("Game.Update"), 3);
+    Run("Game.Update = nil");
+    EXPECT_EQ(state->CallGlobal("Game.Update"), ECallStatus::NotCalled);
+    Run("Game = setmetatable({}, { __index = { Update = function() return 4 end } })");
+    EXPECT_EQ(state->CallGlobal<int>("Game.Update"), 4);
+    EXPECT_EQ(state->CallGlobal<int>("A.B.C.D.E"), 5);  // deeper than the cache keeps
+    // More names than the cache has slots, twice over, built afresh each time.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 1; i <= 200; ++i) {
+            std::string name = "F" + std::to_string(i) + ".Get";
+            ASSERT_EQ(state->CallGlobal<int>(name), i) << name;
+        }
+    }
+    EXPECT_EQ(lua_gettop(state->Raw()), 0);
+    EXPECT_EQ(ErrorCount(), 0u) << Errors();
+}
+
 TEST_F(StateTest, RaisingFunctionIsLoggedWithTracebackAndTheCallerGoesOn) {
     Run(R"(
         Game = {}
@@ -220,8 +248,7 @@ TEST_F(StateTest, NativeLibrariesAreOpen) {
         assert(bad == nil and type(err) == 'string')
         assert(package.loaded['cjson.safe'] == safe)
     )");
-    std::string err = ErrorOf("require 'pb'");
-    EXPECT_NE(err.find("module 'pb' is not available"), std::string::npos) << err;
+    Run("local pb = require 'pb'; assert(type(pb.load) == 'function' and type(pb.decode) == 'function')");
     EXPECT_EQ(Eval<int>("1 + 1"), 2);  // nothing else was disturbed
 }
 

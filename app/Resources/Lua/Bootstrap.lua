@@ -73,9 +73,21 @@ constants(Color, {
 })
 
 ---------------------------------------------------------------------------------------------------
--- Frame clock, as the looper last reported it.
+-- Frame clock, as the looper last reported it. Waits and timers count from when they start: `now`
+-- asks the host for the running frame's game time, unscaled time and frame (a wait started in
+-- Game.Update, before this frame's tick, starts in this frame), and falls back to the last tick when
+-- the host has no running frame to tell.
 
 local clock = { time = 0, deltaTime = 0, unscaledTime = 0, frame = 0 }
+local hostNow = host and host.Now
+
+local function now()
+    if hostNow then
+        local time, unscaledTime, frame = hostNow()
+        if time then return time, unscaledTime, frame end
+    end
+    return clock.time, clock.unscaledTime, clock.frame
+end
 
 local function report(message)
     logError(message)
@@ -96,6 +108,9 @@ local timers = {}
 local function startTimer(t)
     if not t.running then
         t.running = true
+        local time, unscaledTime, frame = now()
+        t.since = t.unscaled and unscaledTime or time
+        t.sinceFrame = frame
         timers[#timers + 1] = t
     end
 end
@@ -121,7 +136,9 @@ function Timer:Start() startTimer(self) end
 function Timer:Stop() self.running = false end
 
 function Timer:Step()
-    local delta = self.unscaled and clock.unscaledDelta or clock.deltaTime
+    local at = self.unscaled and clock.unscaledTime or clock.time
+    local delta = at - (self.since or at)
+    self.since = at
     self.time = self.time - delta
     if self.time <= 0 then
         protected(self.func)
@@ -153,7 +170,8 @@ FrameTimer.Start = Timer.Start
 FrameTimer.Stop = Timer.Stop
 
 function FrameTimer:Step()
-    self.left = self.left - 1
+    self.left = self.left - (clock.frame - (self.sinceFrame or (clock.frame - 1)))
+    self.sinceFrame = clock.frame
     if self.left <= 0 then
         protected(self.func)
         if self.loop > 0 then
@@ -209,7 +227,8 @@ local function run(co, ...)
         return
     end
     if not waits and managed[co] and status(co) == "suspended" and not stopped[co] then
-        schedule({ co = co, kind = "frames", frames = 1 })
+        local _, _, frame = now()
+        schedule({ co = co, kind = "frames", due = frame + 1 })
     end
 end
 
@@ -228,7 +247,8 @@ end
 
 function coroutine.wait(seconds, co)
     co = co or currentCoroutine("coroutine.wait")
-    schedule({ co = co, kind = "time", at = clock.time + (tonumber(seconds) or 0) })
+    local time = now()
+    schedule({ co = co, kind = "time", at = time + (tonumber(seconds) or 0) })
     return yield()
 end
 
@@ -236,14 +256,17 @@ function coroutine.step(n, co)
     co = co or currentCoroutine("coroutine.step")
     n = tonumber(n) or 1
     if n < 1 then n = 1 end
-    schedule({ co = co, kind = "frames", frames = n })
+    local _, _, frame = now()
+    schedule({ co = co, kind = "frames", due = frame + n })
     return yield()
 end
 
--- Web requests: waits until request.isDone is true, looking once per frame. The host's web request
--- object provides isDone; anything else with that field works the same.
+-- Web requests: sends the request when it has not been sent, then waits until request.isDone is true,
+-- looking once per frame. Anything else with an isDone field works the same.
 function coroutine.www(request, co)
     co = co or currentCoroutine("coroutine.www")
+    local ok, send = pcall(function() return request.Send end)
+    if ok and type(send) == "function" then send(request) end
     schedule({ co = co, kind = "request", request = request })
     return yield()
 end
@@ -260,10 +283,7 @@ end
 
 local function ready(entry)
     if entry.kind == "time" then return clock.time >= entry.at end
-    if entry.kind == "frames" then
-        entry.frames = entry.frames - 1
-        return entry.frames <= 0
-    end
+    if entry.kind == "frames" then return clock.frame >= entry.due end
     return requestDone(entry.request)
 end
 

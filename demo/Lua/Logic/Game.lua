@@ -11,6 +11,19 @@ function Game.Start()
     Util.Log("Demo: md5(abc) = " .. Util.md5("abc"))
     TweenPack.Init()
 
+    -- The data and picture packs the demo's server lists.
+    MvResourceManager.UpdateDataPacked(false, { "Data.dat" })
+    MvResourceManager.UpdateImagePack(false, { "Jma.dat" })
+    coroutine.start(function()
+        -- The picture queue resets its counters when it has unpacked everything it fetched.
+        while not (MvResourceManager.dataDownloadDone and MvResourceManager.checkImageDone
+                   and MvResourceManager.imageTotalDownloadSize == 0
+                   and MvResourceManager.imageTotalDecompressCount == 0) do
+            coroutine.step(1)
+        end
+        Util.Log("Demo: data and pictures up to date")
+    end)
+
     cube = GameObject.New("DemoCube")
     cube.transform.localPosition = Vector3.New(0, 0, 0)
 

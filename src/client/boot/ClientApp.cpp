@@ -2,54 +2,52 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
-#include "client/boot/Bindings.h"
-#include "client/boot/Facade.h"
 #include "client/boot/InputScript.h"
-#include "engine/Application.h"
-#include "engine/Screen.h"
-
-#include <optional>
-#include "client/boot/GameManager.h"
 #include "client/boot/Main.h"
-#include "client/bridge/Routines.h"
-#include "client/formats/CompressBase.h"
+#include "client/boot/SignalWatch.h"
+#include "client/boot/Subsystems.h"
+#include "client/context/ClientContext.h"
+#include "client/context/Facade.h"
+#include "client/context/Subsystem.h"
 #include "client/update/MvResourceManager.h"
+#include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/Screen.h"
 #include "engine/scenes/SceneLoader.h"
-#include "engine/tween/TweenManager.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace rf {
 
 void ClientApp::BuildStartScene() {
     engine::Engine* engine = engine::Engine::Current();
-    Bindings::RegisterKinds(engine->Kinds());
+    for (const Subsystem& subsystem : Subsystems::All())
+        if (subsystem.registerKinds) subsystem.registerKinds(engine->Kinds());
     // The start scene is data: the boot object, the resource manager with its loading screen and
-    // message dialog, the manager object and the UI canvas.
+    // message dialog, the manager object, the event system and the UI canvas.
     engine::SceneLoader(engine->Kinds())
         .LoadScene(std::filesystem::path(engine::Paths::dataPath()) / START_SCENE_FILE);
 }
 
-void ClientApp::ResetStatics() {
-    Facade::Reset();
-    Main::state = Main::EState::None;
-    MvResourceManager::ResetState();
-    GameManager::initialize = false;
-    Routines::instance = nullptr;
-    engine::TweenManager::Instance().Reset();
+void ClientApp::Start(engine::Engine& engine, const engine::Settings& settings) {
+    engine.GetServices().GetOrAdd<ClientContext>().Get<SubsystemList>().all = Subsystems::All();
+    for (const Subsystem& subsystem : Subsystems::All())
+        if (subsystem.start) subsystem.start(engine, settings);
+    BuildStartScene();
 }
 
 int ClientApp::Run(const engine::Settings& settings) {
-    engine::Log::SetLevel(settings.logLevel);
-    engine::Log::AddSink(std::make_shared<engine::TerminalLogSink>());
+    engine::Engine::Options options;
+    options.logSinks.push_back(std::make_shared<engine::TerminalLogSink>());
     if (!settings.logFile.empty()) {
         try {
-            engine::Log::AddSink(std::make_shared<engine::FileLogSink>(settings.logFile));
+            options.logSinks.push_back(std::make_shared<engine::FileLogSink>(settings.logFile));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "runeframe: %s\n", e.what());
             return 2;
@@ -62,32 +60,40 @@ int ClientApp::Run(const engine::Settings& settings) {
             input = InputScript::Load(settings.inputFile);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "runeframe: %s\n", e.what());
-            engine::Log::ClearSinks();
             return 2;
         }
     }
     int status = 0;
+    SignalWatch signals;
     try {
-        MvResourceManager::downloadHost = settings.downloadHost;
-        MvResourceManager::skipUpdate = settings.skipUpdate;
-        engine::Engine engine(settings);
-        CompressBase::SetDefaultSavePath(engine::Paths::persistentDataPath());
-        engine.AddSystem(
-            [](float dt, float unscaledDt) { engine::TweenManager::Instance().Update(dt, unscaledDt); });
-        engine::Screen::SetResolution(settings.screenWidth, settings.screenHeight);
-        if (input) input->Attach(engine);
-        BuildStartScene();
-        engine.Run();
-        status = engine::Application::exitStatus();
-        if (!settings.dumpScene.empty()) engine.DumpScenes(settings.dumpScene);
-        engine::TweenManager::Instance().Reset();
+        // Everything of this run lives in its engine: the engine's services, then the client's
+        // context among them. Both go when the engine does, so the next run starts from nothing.
+        engine::Engine engine(settings, std::move(options));
+        try {
+            engine::Screen::SetResolution(settings.screenWidth, settings.screenHeight);
+            if (input) input->Attach(engine);
+            Start(engine, settings);
+            // A signal ends the run after the frame it arrived in, as a quit does.
+            bool quitting = false;
+            engine.AddHook(engine::EFramePhase::EndOfFrame, [&signals, &quitting] {
+                if (quitting || !signals.Pending()) return;
+                quitting = true;
+                engine::Log::Warning(std::string("runeframe: ") + SignalWatch::Name(signals.Pending()) +
+                                     " received, quitting");
+                engine::Application::Quit();
+            });
+            engine.Run();
+            status = engine::Application::exitCode();
+            if (!settings.dumpScene.empty()) engine.DumpScenes(settings.dumpScene);
+            if (signals.Pending()) status = 128 + signals.Pending();
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("runeframe: ") + e.what());
+            status = 1;
+        }
     } catch (const std::exception& e) {
-        engine::Log::Error(std::string("runeframe: ") + e.what());
+        std::fprintf(stderr, "runeframe: %s\n", e.what());
         status = 1;
     }
-    ResetStatics();
-    engine::Log::Flush();
-    engine::Log::ClearSinks();
     return status;
 }
 

@@ -3,6 +3,10 @@
 // manager object), the frame loop, and the scene dump when the run ends.
 #include "engine/Settings.h"
 
+namespace rf::engine {
+class Engine;
+}
+
 namespace rf {
 
 class ClientApp {
@@ -11,11 +15,12 @@ class ClientApp {
     static int Run(const engine::Settings& settings);
     // The start scene's file in the application package folder.
     static constexpr const char* START_SCENE_FILE = "StartScene.json";
-    // Loads the start scene into the current engine: "MvResourceManager", "Main", "GameManager", the
-    // event system and the "UI" canvas with the loading screen and the message dialog.
+    // Starts the client in a fresh engine: its context with the subsystem list, each subsystem's
+    // start (settings, services, frame hooks) in list order, then the start scene.
+    static void Start(engine::Engine& engine, const engine::Settings& settings);
+    // Loads the start scene into the current engine (after the subsystems' kinds): "MvResourceManager",
+    // "Main", "GameManager", the event system and the "UI" canvas with the loading screen and dialog.
     static void BuildStartScene();
-    // Forgets every static of the host between runs in one process (tests).
-    static void ResetStatics();
 };
 
 }  // namespace rf

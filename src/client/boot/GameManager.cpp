@@ -2,17 +2,20 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/boot/Facade.h"
-#include "client/boot/LuaManager.h"
-#include "client/boot/NetworkManager.h"
+#include "client/bridge/LuaManager.h"
 #include "client/bridge/Util.h"
+#include "client/context/ClientContext.h"
+#include "client/context/Facade.h"
+#include "client/net/NetworkManager.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Screen.h"
 
 namespace rf {
 
-bool GameManager::initialize = false;
+bool& GameManager::InitializeSlot() {
+    return ClientContext::Current().Get<RunState>().initialize;
+}
 
 void GameManager::Awake() {
     engine::GameObject::DontDestroyOnLoad(gameObject());

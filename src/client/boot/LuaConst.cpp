@@ -1,5 +1,6 @@
 #include "client/boot/LuaConst.h"
 
+#include "client/context/ClientContext.h"
 #include "engine/Paths.h"
 
 namespace rf {
@@ -16,9 +17,9 @@ struct Values {
     }
 };
 
+// Fixed at first use in a run, from that run's folders.
 const Values& Get() {
-    static const Values values;
-    return values;
+    return ClientContext::Current().Get<Values>();
 }
 
 }  // namespace

@@ -2,16 +2,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/boot/Facade.h"
-#include "client/boot/LuaManager.h"
-#include "client/boot/NetworkManager.h"
+#include "client/bridge/LuaManager.h"
 #include "client/bridge/Util.h"
+#include "client/context/ClientContext.h"
+#include "client/context/Facade.h"
+#include "client/net/NetworkManager.h"
 #include "client/update/MvResourceManager.h"
 #include "engine/Screen.h"
 
 namespace rf {
 
-Main::EState Main::state = Main::EState::None;
+Main::EState& Main::StateSlot() {
+    return ClientContext::Current().Get<RunState>().state;
+}
 
 const char* Main::StateName(EState value) {
     const char* name = core::NameOf(STATE_NAMES, value);

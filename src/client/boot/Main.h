@@ -3,6 +3,7 @@
 // running scripts, then "Game.Update" every frame; it forwards focus, pause and quit to the scripts.
 #include <cstdint>
 
+#include "client/context/ContextField.h"
 #include "core/text/EnumNames.h"
 #include "engine/Behaviour.h"
 
@@ -26,7 +27,12 @@ class Main : public engine::Behaviour {
                                  {"GameInitializing", EState::GameInitializing},
                                  {"Complete", EState::Complete}});
 
-    static EState state;
+    // The run's boot state.
+    struct RunState {
+        EState state = EState::None;
+    };
+    static EState& StateSlot();
+    static constexpr ContextField<EState, &StateSlot> state{};
     LuaManager* luaManager = nullptr;
 
     static void Restart();

@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "client/boot/GameManager.h"
-#include "client/boot/LuaManager.h"
-#include "client/boot/NetworkManager.h"
 #include "client/boot/ObjectPoolManager.h"
+#include "client/bridge/LuaManager.h"
 #include "client/bridge/Util.h"
+#include "client/net/NetworkManager.h"
 
 namespace rf {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "client/boot/Facade.h"
+#include "client/context/Facade.h"
 
 namespace rf {
 

@@ -1,14 +1,17 @@
 // The boot layer as the scripts see it: Main, the game manager, the framework settings and the
 // framework managers they reach through LuaHelper.
+#include "client/boot/bind.h"
 #include "client/boot/AppConst.h"
-#include "client/boot/Bindings.h"
 #include "client/boot/GameManager.h"
 #include "client/boot/LuaConst.h"
-#include "client/boot/LuaManager.h"
 #include "client/boot/Main.h"
-#include "client/boot/NetworkManager.h"
 #include "client/boot/ObjectPoolManager.h"
+#include "client/boot/RestartCommand.h"
+#include "client/boot/StartUpCommand.h"
+#include "client/bridge/LuaManager.h"
 #include "client/bridge/Util.h"
+#include "client/context/Facade.h"
+#include "client/net/NetworkManager.h"
 #include "engine/scenes/ComponentRegistry.h"
 #include "script/Class.h"
 #include "script/FunctionRef.h"
@@ -24,12 +27,14 @@ void RegisterBootBindings(script::State& state) {
     Class<Main>(state, "Main")
         .Base<engine::Behaviour>()
         .Enum("EState", Main::STATE_NAMES)
-        .StaticProperty<&Main::state>("state")
+        .StaticProperty(
+            "state", []() -> Main::EState { return Main::state; },
+            [](Main::EState value) { Main::state = value; })
         .Function<&Main::Restart>("Restart");
 
     Class<GameManager>(state, "GameManager")
         .Base<engine::Behaviour>()
-        .StaticField<&GameManager::initialize>("initialize")
+        .StaticProperty("initialize", []() -> bool { return GameManager::initialize; })
         .Method<&GameManager::CheckExtractResource>("CheckExtractResource")
         .Method<&GameManager::OnResourceInited>("OnResourceInited");
 
@@ -59,23 +64,6 @@ void RegisterBootBindings(script::State& state) {
         .StaticField<&LuaConst::openLuaDebugger>("openLuaDebugger")
         .StaticField<&LuaConst::FileFtpPath>("FileFtpPath")
         .StaticField<&LuaConst::FileName>("FileName");
-
-    Class<LuaManager>(state, "LuaManager")
-        .Base<engine::Behaviour>()
-        .Method<&LuaManager::DoFile>("DoFile")
-        .Method("CallFunction",
-                [](LuaManager& lua, std::string_view name, VarArgs args) { lua.CallFunction(name, args); })
-        .Method<&LuaManager::LuaGC>("LuaGC");
-
-    Class<NetworkManager>(state, "NetworkManager")
-        .Base<engine::Behaviour>()
-        .Method<&NetworkManager::OnInit>("OnInit")
-        .Method<&NetworkManager::Unload>("Unload")
-        // Network.<name>(...) in the scripts, with the caller's arguments; nil when nothing answered.
-        .Method("CallMethod", [](NetworkManager&, std::string_view name, VarArgs args) {
-            auto results = Util::CallMethod("Network", name, args);
-            return results ? std::move(*results) : script::ValueList();
-        });
 
     Class<ObjectPoolManager>(state, "ObjectPoolManager")
         .Base<engine::Behaviour>()
@@ -118,6 +106,12 @@ void RegisterBootKinds(engine::ComponentRegistry& kinds) {
     kinds.Register<ObjectPoolManager>("ObjectPoolManager")
         .Base<engine::Behaviour>()
         .ReadOnly("pools", &ObjectPoolManager::PoolTable);
+}
+
+void StartBoot(engine::Engine&, const engine::Settings&) {
+    auto& facade = Facade::Instance();
+    facade.RegisterCommand("StartUp", [] { return std::make_unique<StartUpCommand>(); });
+    facade.RegisterCommand("Restart", [] { return std::make_unique<RestartCommand>(); });
 }
 
 }  // namespace rf

@@ -18,11 +18,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "client/boot/Facade.h"
-#include "client/boot/NetworkManager.h"
-#include "client/boot/ObjectPoolManager.h"
 #include "client/bridge/TweenPack.h"
 #include "client/bridge/Util.h"
+#include "client/context/Facade.h"
 #include "core/formats/Md5Text.h"
 #include "engine/Application.h"
 #include "engine/Paths.h"
@@ -50,11 +48,11 @@ engine::Component* LuaHelper::GetResManager() {
 engine::Component* LuaHelper::GetSoundManager() {
     return Facade::Instance().GetManager("SoundManager");
 }
-NetworkManager* LuaHelper::GetNetManager() {
-    return Facade::Instance().GetManager<NetworkManager>("NetworkManager");
+engine::Component* LuaHelper::GetNetManager() {
+    return Facade::Instance().GetManager("NetworkManager");
 }
-ObjectPoolManager* LuaHelper::GetPoolManager() {
-    return Facade::Instance().GetManager<ObjectPoolManager>("ObjectPoolManager");
+engine::Component* LuaHelper::GetPoolManager() {
+    return Facade::Instance().GetManager("ObjectPoolManager");
 }
 
 const std::set<std::string>& LuaHelper::defines() {

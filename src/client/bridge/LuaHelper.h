@@ -26,9 +26,6 @@ class RectTransform;
 
 namespace rf {
 
-class NetworkManager;
-class ObjectPoolManager;
-
 class LuaHelper {
   public:
     static constexpr int TextureFormat_RGB24 = 3;
@@ -49,8 +46,9 @@ class LuaHelper {
     static engine::Component* GetPanelManager();
     static engine::Component* GetResManager();
     static engine::Component* GetSoundManager();
-    static NetworkManager* GetNetManager();
-    static ObjectPoolManager* GetPoolManager();
+    // Found by name in the facade's manager table; scripts see each as its own class.
+    static engine::Component* GetNetManager();
+    static engine::Component* GetPoolManager();
 
     static const std::set<std::string>& defines();
     static bool CheckDefine(std::string_view symbol);

@@ -4,13 +4,16 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "client/context/ClientContext.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 
 namespace rf {
 
-Routines* Routines::instance = nullptr;
+Routines*& Routines::InstanceSlot() {
+    return ClientContext::Current().Get<RunState>().instance;
+}
 
 namespace {
 
@@ -270,6 +273,8 @@ void Routines::RunPass() {
             if (engine::Enumerator::Handle h = w->handle; h && direct) {
                 // The common case, kept inline and off the record: a plain coroutine task.
                 h.resume();
+                // The step may have started tasks and so moved the list: find the entry again.
+                w = &waiting_[i];
                 auto& promise = h.promise();
                 if (promise.current.kind == engine::EYield::Frame && !promise.error && !h.done()) [[likely]] {
                     w->lastRun = gameNow;

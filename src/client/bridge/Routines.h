@@ -10,6 +10,7 @@
 #include "client/bridge/RoutineEvent.h"
 #include "client/bridge/RoutineInfo.h"
 #include "client/bridge/RoutineList.h"
+#include "client/context/ContextField.h"
 #include "engine/Behaviour.h"
 #include "engine/RoutineWait.h"
 
@@ -52,7 +53,11 @@ class Routines : public engine::Behaviour {
 
     // The one instance, created on a scene object of its own on first use.
     static Routines& Instance();
-    static Routines* instance;
+    struct RunState {
+        Routines* instance = nullptr;
+    };
+    static Routines*& InstanceSlot();
+    static constexpr ContextField<Routines*, &InstanceSlot> instance{};
 
     RoutineList routineList;
     float elapsedTime = 0;

@@ -6,9 +6,9 @@
 #include <limits>
 #include <random>
 
-#include "client/boot/Facade.h"
-#include "client/boot/LuaManager.h"
-#include "client/boot/Main.h"
+#include "client/bridge/LuaManager.h"
+#include "client/context/ClientContext.h"
+#include "client/context/Facade.h"
 #include "core/formats/Md5Text.h"
 #include "core/text/Encoding.h"
 #include "engine/Application.h"
@@ -20,9 +20,13 @@
 namespace rf {
 namespace {
 
+// The run's random source, kept in the client's context.
+struct RandomSlot {
+    std::mt19937 rng{std::random_device{}()};
+};
+
 std::mt19937& Rng() {
-    static std::mt19937 rng{std::random_device{}()};
-    return rng;
+    return ClientContext::Current().Get<RandomSlot>().rng;
 }
 
 // Round half to even, the rounding of the scripts' numeric conversions.
@@ -222,7 +226,8 @@ LuaManager* Util::ScriptManager() {
 }
 
 void Util::Restart() {
-    Main::Restart();
+    // The boot answers it: the boot state machine starts over.
+    Facade::Instance().SendMessageCommand("Restart");
 }
 
 std::string Util::LuaPath() {

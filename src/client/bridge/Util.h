@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/boot/LuaManager.h"
+#include "client/bridge/LuaManager.h"
 #include "client/bridge/SceneNode.h"
 #include "engine/GameObject.h"
 #include "script/BytesArg.h"

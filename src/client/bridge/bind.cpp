@@ -1,9 +1,9 @@
 // The script bridge's classes as the scripts see them: Util, LuaHelper, TweenPack and their
 // enumerations.
-#include "client/boot/Bindings.h"
-#include "client/boot/NetworkManager.h"
-#include "client/boot/ObjectPoolManager.h"
+#include "client/bridge/bind.h"
+
 #include "client/bridge/LuaHelper.h"
+#include "client/bridge/LuaManager.h"
 #include "client/bridge/RoutineInfo.h"
 #include "client/bridge/Routines.h"
 #include "client/bridge/TextEncoding.h"
@@ -138,6 +138,13 @@ void RegisterBridgeBindings(script::State& state) {
     state.Enum("ETweenActionCustomKind", TWEEN_ACTION_CUSTOM_KIND_NAMES);
     state.Enum("ETweenAddKind", TWEEN_ADD_KIND_NAMES);
     state.Enum("ENotifyCause", NOTIFY_CAUSE_NAMES);
+
+    Class<LuaManager>(state, "LuaManager")
+        .Base<engine::Behaviour>()
+        .Method<&LuaManager::DoFile>("DoFile")
+        .Method("CallFunction",
+                [](LuaManager& lua, std::string_view name, VarArgs args) { lua.CallFunction(name, args); })
+        .Method<&LuaManager::LuaGC>("LuaGC");
 }
 
 void RegisterBridgeKinds(engine::ComponentRegistry& kinds) {

@@ -1,13 +1,12 @@
 // Tweens and sequences as the scripts see them. Every kind of tween is bound, so whatever kind a host
 // function hands out carries the tween members.
 #include "client/faces/bind.h"
-#include "engine/tween/FloatTween.h"
 #include "engine/tween/JumpTween.h"
 #include "engine/tween/LookAtTween.h"
 #include "engine/tween/RotateTween.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/ShakeTween.h"
-#include "engine/tween/Vector3Tween.h"
+#include "engine/tween/ValueTween.h"
 #include "script/Class.h"
 #include "script/FunctionRef.h"
 #include "script/State.h"

@@ -1,22 +1,28 @@
 #pragma once
 // The engine's classes as the scripts see them. The engine knows no Lua, so its faces live here, one
 // file per engine area.
-namespace rf::script {
-class State;
-}
+#include "client/context/Subsystem.h"
 
 namespace rf::faces {
 
-void RegisterScene(script::State& state);  // faces/Scene.cpp: objects, components, transforms
-void RegisterTime(script::State& state);   // faces/Time.cpp: the frame clock
-void RegisterTween(script::State& state);  // faces/Tween.cpp: tweens and sequences
-void RegisterUI(script::State& state);     // faces/UI.cpp: rectangles, graphics, widgets
+void RegisterScene(script::State& state);   // faces/Scene.cpp: objects, components, transforms
+void RegisterTime(script::State& state);    // faces/Time.cpp: the frame clock
+void RegisterTween(script::State& state);   // faces/Tween.cpp: tweens and sequences
+void RegisterAssets(script::State& state);  // faces/Assets.cpp: loaded textures, sprites, texts, clips
+void RegisterWeb(script::State& state);     // faces/Web.cpp: web requests
+void RegisterUI(script::State& state);      // faces/UI.cpp: rectangles, graphics, widgets
 
 inline void RegisterAll(script::State& state) {
     RegisterScene(state);
     RegisterTime(state);
     RegisterTween(state);
+    RegisterAssets(state);
+    RegisterWeb(state);
     RegisterUI(state);
 }
 
 }  // namespace rf::faces
+
+namespace rf {
+inline constexpr Subsystem FACES_SUBSYSTEM{"faces", &faces::RegisterAll};
+}  // namespace rf

@@ -1,18 +1,12 @@
 #include "client/formats/CompressBase.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/formats/FormatError.h"
 
 namespace rf {
 namespace {
-
-std::string& DefaultSavePathSetting() {
-    static std::string path;
-    return path;
-}
 
 // Leaves the reader ready for the next archive however the extraction ends: done, failed, or dropped
 // by its scheduler half-way.
@@ -35,18 +29,6 @@ CompressBase::CompressBase()
       mHeadInfoBuffer(static_cast<std::size_t>(HEAD_INFO_BUFFER_SIZE)) {}
 
 CompressBase::~CompressBase() = default;
-
-void CompressBase::SetDefaultSavePath(std::string folder) {
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    DefaultSavePathSetting() = std::move(folder);
-}
-
-std::string CompressBase::DefaultSavePath() {
-    if (!DefaultSavePathSetting().empty()) return DefaultSavePathSetting();
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/runeframe";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/share/runeframe";
-}
 
 std::uint8_t* CompressBase::Buffer() {
     if (mBuffer.size() != static_cast<std::size_t>(BUFFER_SIZE)) mBuffer.resize(BUFFER_SIZE);
@@ -130,7 +112,8 @@ bool CompressBase::CollectHeader(std::span<const std::uint8_t> data, std::size_t
         mHeadInfoBuffer.resize(HEAD_INFO_BUFFER_SIZE);
     }
     const std::size_t n = std::min(static_cast<std::size_t>(HEAD_INFO_BUFFER_SIZE - mHeadInfoSize), len);
-    std::memcpy(mHeadInfoBuffer.data() + mHeadInfoSize, data.data() + off, n);
+    // An empty download may come without any storage behind it.
+    if (n > 0) std::memcpy(mHeadInfoBuffer.data() + mHeadInfoSize, data.data() + off, n);
     mHeadInfoSize += static_cast<std::int32_t>(n);
     mZFileInfoAy = mZPackHeader.ReadInfos(mHeadInfoBuffer, 0, mHeadInfoSize);
     if (!mZFileInfoAy) {

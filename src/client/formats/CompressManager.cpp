@@ -1,14 +1,19 @@
 #include "client/formats/CompressManager.h"
 
+#include "client/context/ClientContext.h"
 #include "client/formats/LZ4Compress.h"
+#include "engine/Engine.h"
 
 namespace rf {
 
-std::shared_ptr<CompressBase> CompressManager::_compressBase;
+std::shared_ptr<CompressBase>& CompressManager::CompressBaseSlot() {
+    return ClientContext::Current().Get<RunState>().compressBase;
+}
 
 std::shared_ptr<CompressBase> CompressManager::compressBase() {
-    if (!_compressBase) _compressBase = std::make_shared<LZ4Compress>();
-    return _compressBase;
+    auto& slot = _compressBase();
+    if (!slot) slot = std::make_shared<LZ4Compress>();
+    return slot;
 }
 
 bool CompressManager::Compress(const std::string& openPath, const std::string& savePath) {
@@ -49,12 +54,14 @@ void CompressManager::DataReadAndDeCompressTest(std::span<const std::uint8_t> da
 }
 
 float CompressManager::decompressProgress() {
-    return _compressBase ? _compressBase->GetDecompressProgress() : 0.0f;
+    auto* run = engine::Engine::Current() ? ClientContext::Current().Find<RunState>() : nullptr;
+    return run && run->compressBase ? run->compressBase->GetDecompressProgress() : 0.0f;
 }
 
 void CompressManager::Dispose() {
-    if (_compressBase) _compressBase->Dispose();
-    _compressBase.reset();
+    auto& slot = _compressBase();
+    if (slot) slot->Dispose();
+    slot.reset();
 }
 
 }  // namespace rf

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client/context/ContextField.h"
 #include "client/formats/CompressBase.h"
 #include "engine/Enumerator.h"
 
@@ -30,8 +31,14 @@ class CompressManager {
     static float decompressProgress();
     static void Dispose();
 
+    // The run's shared instance, kept in the client's context.
+    struct RunState {
+        std::shared_ptr<CompressBase> compressBase;
+    };
+
   private:
-    static std::shared_ptr<CompressBase> _compressBase;
+    static std::shared_ptr<CompressBase>& CompressBaseSlot();
+    static constexpr ContextField<std::shared_ptr<CompressBase>, &CompressBaseSlot> _compressBase{};
 };
 
 }  // namespace rf

@@ -1,5 +1,6 @@
 // The formats' script face: the digest text of the update lists.
-#include "client/boot/Bindings.h"
+#include "client/formats/bind.h"
+
 #include "client/formats/ExtensionUtil.h"
 #include "script/Class.h"
 #include "script/State.h"

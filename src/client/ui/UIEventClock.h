@@ -1,14 +1,10 @@
 #pragma once
-// The time of the latest event any UI event forwarder passed on, shared by all of them for the run.
-#include "engine/Engine.h"
-#include "engine/EngineSubsystem.h"
-
+// The time of the latest event any UI event forwarder passed on, shared by all of them for the run
+// (one of the running engine's services).
 namespace rf {
 
-class UIEventClock final : public engine::EngineSubsystem {
+class UIEventClock final {
   public:
-    explicit UIEventClock(engine::Engine&) {}
-
     float latestEventTime = 0;
 };
 

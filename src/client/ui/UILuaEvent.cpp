@@ -4,11 +4,11 @@
 #include <exception>
 #include <vector>
 
-#include "client/boot/Facade.h"
-#include "client/boot/LuaManager.h"
 #include "client/bridge/TweenPack.h"
 #include "client/bridge/Util.h"
+#include "client/context/Facade.h"
 #include "client/ui/UIEventClock.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -24,17 +24,17 @@ namespace rf {
 
 float UILuaEvent::latestEventTime() {
     engine::Engine* engine = engine::Engine::Current();
-    return engine ? engine->Subsystem<UIEventClock>().latestEventTime : 0.0f;
+    return engine ? engine->GetServices().GetOrAdd<UIEventClock>().latestEventTime : 0.0f;
 }
 
 void UILuaEvent::SetLatestEventTime(float value) {
     if (engine::Engine* engine = engine::Engine::Current())
-        engine->Subsystem<UIEventClock>().latestEventTime = value;
+        engine->GetServices().GetOrAdd<UIEventClock>().latestEventTime = value;
 }
 
 void UILuaEvent::Start() {
     defaultScale = transform()->localScale();
-    luaManager = Facade::Instance().GetManager<LuaManager>("LuaManager");
+    luaManager = Facade::Instance().GetManager("LuaManager");
 }
 
 void UILuaEvent::SetListener(int type, script::FunctionRef function) {

@@ -17,8 +17,6 @@
 
 namespace rf {
 
-class LuaManager;
-
 class UILuaEvent : public engine::Behaviour {
   public:
     using HostCallback = std::function<void(UILuaEvent&)>;
@@ -39,7 +37,8 @@ class UILuaEvent : public engine::Behaviour {
     std::map<int, std::vector<HostCallback>> eventDelegates;
     std::map<int, std::vector<script::FunctionRef>> luaEventDelegates;
     std::set<int> passEvents;
-    LuaManager* luaManager = nullptr;
+    // The script engine manager (found by its name when the component starts).
+    engine::Component* luaManager = nullptr;
 
     const char* KindName() const override { return "UILuaEvent"; }
     void Start() override;

@@ -1,5 +1,5 @@
 // The UI event forwarders as the scripts see them, and their component kinds.
-#include "client/boot/Bindings.h"
+#include "client/ui/bind.h"
 #include "client/ui/UIAnimationEvent.h"
 #include "client/ui/UIDropdown.h"
 #include "client/ui/UIEvent.h"

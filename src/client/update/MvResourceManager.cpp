@@ -3,12 +3,21 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include "client/bridge/Routines.h"
 #include "client/bridge/Util.h"
+#include "client/context/ClientContext.h"
 #include "client/ui/UIEvent.h"
 #include "client/ui/UISlider.h"
+#include "client/update/CacheStamp.h"
+#include "client/update/PackedUpdate.h"
+#include "client/update/RMSPackedLoad.h"
+#include "client/update/VersionCheck.h"
+#include "core/text/Encoding.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
+#include "engine/Paths.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/ui/EventHandlers.h"
@@ -16,20 +25,11 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 
-#include <cmath>
-#include "client/update/CacheStamp.h"
-#include "core/text/Encoding.h"
-#include "engine/Paths.h"
-
 namespace rf {
 
-MvResourceManager* MvResourceManager::instance = nullptr;
-MvResourceManager::EState MvResourceManager::state = MvResourceManager::EState::Normal;
-bool MvResourceManager::initialized = false;
-bool MvResourceManager::luaInitialized = false;
-std::string MvResourceManager::resourceVersion;
-std::string MvResourceManager::downloadHost;
-bool MvResourceManager::skipUpdate = false;
+MvResourceManager::RunState& MvResourceManager::Run() {
+    return ClientContext::Current().Get<RunState>();
+}
 
 std::string PathCombine(const std::string& folder, const std::string& name) {
     if (name.empty()) return folder;
@@ -46,7 +46,7 @@ std::string Stamped(std::string url) {
 }  // namespace
 
 std::string MvResourceManager::HTTP_PATH() {
-    return "https://" + downloadHost + "/kvr/";
+    return "https://" + downloadHost() + "/kvr/";
 }
 std::string MvResourceManager::ASSETBUNDLES_PATH() {
     return engine::Paths::persistentDataPath();
@@ -106,10 +106,19 @@ void MvResourceManager::Initialize() {
         initialized = true;
         return;
     }
-    // The version check against the download server is not part of this build yet: without it the
-    // boot waits here, exactly as it does when the check fails.
-    Util::LogError("MvResourceManager: no version check in this build; run with --skip-update");
-    initialized = false;
+    state = EState::Normal;
+    resourceVersion().clear();
+    currentDownloadSize = 0;
+    currentDepressSize = 0;
+    initialized = CheckVersion();
+}
+
+bool MvResourceManager::CheckVersion() {
+    return VersionCheck::Check();
+}
+
+void MvResourceManager::DownloadApp() {
+    VersionCheck::DownloadApp();
 }
 
 void MvResourceManager::UpdateLuaScripts() {
@@ -117,14 +126,52 @@ void MvResourceManager::UpdateLuaScripts() {
         luaInitialized = true;
         return;
     }
-    Util::LogError("MvResourceManager: no script update in this build; run with --skip-update");
+    luaInitialized = false;
+    luaScriptsCount = 0;
+    luaScriptsDownloadCount = 0;
+    loadingText = LUA_UPDATE;
+    nextUpdateTime = engine::Time::realtimeSinceStartup() + 1;
+    Routines::Start(PackedUpdate::LuaScripts());
 }
 
-void MvResourceManager::ResetState() {
-    state = EState::Normal;
-    initialized = false;
-    luaInitialized = false;
-    resourceVersion.clear();
+void MvResourceManager::UpdateDataPacked(bool checkSize, const std::vector<std::string>& txtName) {
+    dataPackedCount = 0;
+    dataPackedDownloadCount = 0;
+    dataDownloadDone = false;
+    Routines::Start(PackedUpdate::DataPacked(checkSize, txtName));
+}
+
+void MvResourceManager::UpdateImagePack(bool checkSize, const std::vector<std::string>& txtName) {
+    checkImageDone = false;
+    Routines::Start(PackedUpdate::ImagePack(checkSize, txtName));
+}
+
+void MvResourceManager::SetState(EState value) {
+    state = value;
+    switch (value) {
+        case EState::LoadCheckError:
+            ShowErrorMsg(ERRORTEXT_CHECK_DATA);
+            break;
+        case EState::LoadDataError:
+            ShowErrorMsg(ERRORTEXT_DATA);
+            break;
+        case EState::DepressError:
+            ShowErrorMsg(ERRORTEXT_DEPRESS_DATA);
+            break;
+        case EState::SaveDataError:
+            ShowErrorMsg(ERRORTEXT_SAVE_DATA);
+            break;
+        default:
+            break;
+    }
+    Util::Log(std::string("Resource State : ") + StateName(value));
+}
+
+MvResourceManager::EState MvResourceManager::GetErrorState(const std::string& errorText) {
+    if (errorText.find("Disk full") != std::string::npos ||
+        errorText.find("Sharing violation") != std::string::npos)
+        return EState::SaveDataError;
+    return EState::LoadDataError;
 }
 
 namespace {
@@ -142,27 +189,74 @@ engine::Enumerator HideLogoLater(engine::Ref<MvResourceManager> manager) {
     if (engine::RawImage* picture = manager->logo.Get()) picture->SetTexture(nullptr);
 }
 
-// Shows the dialog with the text and one click listener on its button.
-void ShowDialog(const std::string& text, UILuaEvent::HostCallback onClick) {
+// The dialog's button gets exactly one click listener.
+void AttachClick(UILuaEvent::HostCallback onClick) {
     MvResourceManager* self = MvResourceManager::instance;
-    if (!self) {
-        Util::LogError("MvResourceManager: no message dialog to show \"" + text + "\"");
-        return;
-    }
-    if (engine::GameObject* dialog = self->uiResource.Get()) dialog->SetActive(true);
-    if (engine::Text* content = self->text_Content.Get()) content->SetText(text);
-    if (UIEvent* button = self->event_Check.Get()) {
-        button->ClearListener();
-        button->SetListener(static_cast<int>(engine::EEventTriggerType::PointerClick), std::move(onClick));
-    }
-}
-
-void HideDialog() {
-    if (MvResourceManager* self = MvResourceManager::instance)
-        if (engine::GameObject* dialog = self->uiResource.Get()) dialog->SetActive(false);
+    UIEvent* button = self ? self->event_Check.Get() : nullptr;
+    if (!button) return;
+    button->ClearListener();
+    button->SetListener(static_cast<int>(engine::EEventTriggerType::PointerClick), std::move(onClick));
 }
 
 }  // namespace
+
+void MvResourceManager::SyncView() {
+    MvResourceManager* self = instance;
+    if (!self) return;
+    if (engine::GameObject* dialog = self->uiResource.Get())
+        if (dialog->activeSelf() != dialogVisible()) dialog->SetActive(dialogVisible());
+    if (engine::Text* content = self->text_Content.Get()) content->SetText(dialogText());
+    if (engine::Text* status = self->loadingText_Loading.Get()) status->SetText(loadingText());
+    if (UISlider* slider = self->loadingSlider.Get())
+        if (slider->value() != loadingValue()) slider->SetValue(loadingValue());
+}
+
+void MvResourceManager::ShowMessage(const std::string& content, script::FunctionRef callback) {
+    dialogText = content;
+    dialogVisible = true;
+    dialogUrl().clear();
+    AttachClick([callback](UILuaEvent&) {
+        dialogVisible = false;
+        SyncView();
+        if (callback) callback.Call();
+    });
+    SyncView();
+}
+
+void MvResourceManager::ShowErrorMsg(const std::string& text) {
+    dialogText = text;
+    dialogVisible = true;
+    dialogUrl().clear();
+    AttachClick([](UILuaEvent&) { ClickDialog(); });
+    SyncView();
+    // Until somebody presses its button the dialog stays; a headless run sees it in the log.
+    Util::LogError("Resource Message : " + text);
+}
+
+void MvResourceManager::ClickDialog() {
+    if (!dialogVisible) return;
+    if (!dialogUrl().empty()) {
+        engine::Application::OpenURL(dialogUrl());
+        return;
+    }
+    dialogVisible = false;
+    SyncView();
+    engine::Application::Quit(3);
+}
+
+void MvResourceManager::RefreshLuaProgress() {
+    const double now = engine::Time::realtimeSinceStartup();
+    if (now < nextUpdateTime) return;
+    nextUpdateTime = now + 1;
+    float p = luaScriptsDownloadCount > 0 ? luaScriptsCount / luaScriptsDownloadCount : 0.0f;
+    loadingValue = p;
+    // Single precision, halves to the even neighbour.
+    float percent = std::nearbyint(p * 100.0f);
+    std::string dots =
+        dotCount >= 1 && dotCount <= 6 ? std::string(static_cast<std::size_t>(dotCount), '.') : "";
+    loadingText() = std::string(LUA_UPDATE) + " (" + std::to_string(static_cast<int>(percent)) + "%)" + dots;
+    dotCount = dotCount >= 6 ? 1 : dotCount + 1;
+}
 
 void MvResourceManager::Awake() {
     instance = this;
@@ -185,76 +279,32 @@ void MvResourceManager::Awake() {
     }
     if (engine::GameObject* loading = uiLoading.Get()) loading->SetActive(true);
     if (engine::Image* bg = logoBG.Get()) bg->gameObject()->SetActive(true);
+    // Whatever the update puts in the dialog (the application redirect too) answers the button.
+    AttachClick([](UILuaEvent&) { ClickDialog(); });
     Routines::Start(HideLogoLater(engine::Ref<MvResourceManager>(this)));
 }
 
-void MvResourceManager::SetState(EState value) {
-    state = value;
-    switch (value) {
-        case EState::LoadCheckError:
-            ShowErrorMsg(ERRORTEXT_CHECK_DATA);
-            break;
-        case EState::LoadDataError:
-            ShowErrorMsg(ERRORTEXT_DATA);
-            break;
-        case EState::DepressError:
-            ShowErrorMsg(ERRORTEXT_DEPRESS_DATA);
-            break;
-        case EState::SaveDataError:
-            ShowErrorMsg(ERRORTEXT_SAVE_DATA);
-            break;
-        default:
-            break;
-    }
-    const char* name = core::NameOf(STATE_NAMES, value);
-    Util::Log(std::string("Resource State : ") + (name ? name : std::to_string(static_cast<int>(value))));
-}
-
-MvResourceManager::EState MvResourceManager::GetErrorState(const std::string& errorText) {
-    if (errorText.find("Disk full") != std::string::npos ||
-        errorText.find("Sharing violation") != std::string::npos)
-        return EState::SaveDataError;
-    return EState::LoadDataError;
-}
-
-void MvResourceManager::ShowMessage(const std::string& content, script::FunctionRef callback) {
-    ShowDialog(content, [callback](UILuaEvent&) {
-        HideDialog();
-        if (callback) callback.Call();
-    });
-}
-
-void MvResourceManager::ShowErrorMsg(const std::string& text) {
-    ShowDialog(text, [](UILuaEvent&) {
-        HideDialog();
-        Util::Log("MvResourceManager: quit from the error dialog");
-        engine::Application::Quit(ERROR_DIALOG_EXIT_STATUS);
-    });
-}
-
-std::string MvResourceManager::ProgressText(float progress, int dots) {
-    // Single precision first, then to the nearest whole number with halves to even (the default mode).
-    const float percent = progress * 100.0f;
-    const long n = std::lrintf(percent);
-    std::string text = std::string(LUA_UPDATE) + " (" + std::to_string(n) + "%)";
-    if (dots >= 1 && dots <= 6) text += std::string(static_cast<std::size_t>(dots), '.');
-    return text;
-}
-
-void MvResourceManager::RefreshProgress(float progress) {
-    MvResourceManager* self = instance;
-    if (!self) return;
-    const double now = engine::Time::realtimeSinceStartup();
-    if (now < self->nextUpdateTime) return;
-    self->nextUpdateTime = now + 1.0;
-    if (UISlider* slider = self->loadingSlider.Get()) slider->SetValue(progress);
-    if (engine::Text* text = self->loadingText_Loading.Get())
-        text->SetText(ProgressText(progress, self->dotCount));
-    self->dotCount = self->dotCount >= 6 ? 1 : self->dotCount + 1;
+void MvResourceManager::Update() {
+    // The update writes the run's state; the screen follows it once a frame.
+    if (instance == this) SyncView();
 }
 
 void MvResourceManager::OnDestroy() {
     if (instance == this) instance = nullptr;
+}
+
+void MvResourceManager::DumpState(nlohmann::json& out) const {
+    out["state"] = static_cast<int>(state());
+    out["initialized"] = initialized();
+    out["luaInitialized"] = luaInitialized();
+    out["resourceVersion"] = resourceVersion();
+    out["luaScriptsCount"] = luaScriptsCount();
+    out["luaScriptsDownloadCount"] = luaScriptsDownloadCount();
+    out["dataDownloadDone"] = dataDownloadDone();
+    out["checkImageDone"] = checkImageDone();
+    out["loadingText"] = loadingText();
+    out["dialogText"] = dialogText();
+    out["dialogVisible"] = dialogVisible();
 }
 
 }  // namespace rf

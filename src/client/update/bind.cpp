@@ -1,8 +1,12 @@
-// The resource manager's storage layout as the scripts see it.
-#include "client/boot/Bindings.h"
+// The resource manager as the scripts see it: the storage layout, the update's state, flags and
+// counters, and the updates the scripts start.
+#include "client/update/bind.h"
+
 #include "client/ui/UIEvent.h"
 #include "client/ui/UISlider.h"
 #include "client/update/MvResourceManager.h"
+#include "client/update/RMSPackedLoad.h"
+#include "engine/Settings.h"
 #include "engine/scenes/ComponentRegistry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
@@ -12,68 +16,99 @@
 
 namespace rf {
 
+using EState = MvResourceManager::EState;
+using M = MvResourceManager;
+
 void RegisterUpdateBindings(script::State& state) {
     script::Class<MvResourceManager>(state, "MvResourceManager")
         .Base<engine::Behaviour>()
-        .Enum("EState", MvResourceManager::STATE_NAMES)
+        .Enum("EState", M::STATE_NAMES)
         .StaticProperty(
-            "state", [] { return MvResourceManager::state; },
-            [](MvResourceManager::EState value) { MvResourceManager::SetState(value); })
-        .Function<&MvResourceManager::GetErrorState>("GetErrorState")
-        .Function<&MvResourceManager::ShowMessage>("ShowMessage")
+            "state", []() -> EState { return M::state; }, [](EState value) { M::SetState(value); })
+        .StaticProperty("initialized", []() -> bool { return M::initialized; })
+        .StaticProperty("luaInitialized", []() -> bool { return M::luaInitialized; })
+        .StaticProperty("resourceVersion", [] { return M::resourceVersion(); })
+        .StaticProperty("dataDownloadDone", []() -> bool { return M::dataDownloadDone; })
+        .StaticProperty("checkImageDone", []() -> bool { return M::checkImageDone; })
+        .StaticProperty("dataPackedCount", []() -> double { return M::dataPackedCount; })
+        .StaticProperty("dataPackedDownloadCount", []() -> double { return M::dataPackedDownloadCount; })
+        .StaticProperty(
+            "currentDownloadSize", []() -> double { return M::currentDownloadSize; },
+            [](double v) { M::currentDownloadSize = v; })
+        .StaticProperty(
+            "currentDepressSize", []() -> double { return M::currentDepressSize; },
+            [](double v) { M::currentDepressSize = v; })
+        .StaticProperty(
+            "imageDownloadSize",
+            []() -> double { return static_cast<double>(RMSPackedLoad::Instance().downloadedSize); })
+        .StaticProperty(
+            "imageTotalDownloadSize",
+            []() -> double { return static_cast<double>(RMSPackedLoad::Instance().totalDownloadSize); })
+        .StaticProperty("imageDecompressedCount",
+                        []() -> int { return RMSPackedLoad::Instance().decompressedCount; })
+        .StaticProperty("imageTotalDecompressCount",
+                        []() -> int { return RMSPackedLoad::Instance().totalDecompressCount; })
+        .StaticProperty("imageDownloadDone",
+                        []() -> bool { return RMSPackedLoad::Instance().downloadDone(); })
+        .Function<&M::Initialize>("Initialize")
+        .Function<&M::CheckVersion>("CheckVersion")
+        .Function<&M::DownloadApp>("DownloadApp")
+        .Function<&M::GetErrorState>("GetErrorState")
+        .Function<&M::ShowMessage>("ShowMessage")
         .Property(
-            "uiResource", [](MvResourceManager& m) { return m.uiResource.Get(); },
-            [](MvResourceManager& m, engine::GameObject* v) {
-                m.uiResource = engine::Ref<engine::GameObject>(v);
-            })
+            "uiResource", [](M& m) { return m.uiResource.Get(); },
+            [](M& m, engine::GameObject* v) { m.uiResource = engine::Ref<engine::GameObject>(v); })
         .Property(
-            "text_Content", [](MvResourceManager& m) { return m.text_Content.Get(); },
-            [](MvResourceManager& m, engine::Text* v) { m.text_Content = engine::Ref<engine::Text>(v); })
+            "text_Content", [](M& m) { return m.text_Content.Get(); },
+            [](M& m, engine::Text* v) { m.text_Content = engine::Ref<engine::Text>(v); })
         .Property(
-            "event_Check", [](MvResourceManager& m) { return m.event_Check.Get(); },
-            [](MvResourceManager& m, UIEvent* v) { m.event_Check = engine::Ref<UIEvent>(v); })
+            "event_Check", [](M& m) { return m.event_Check.Get(); },
+            [](M& m, UIEvent* v) { m.event_Check = engine::Ref<UIEvent>(v); })
         .Property(
-            "uiLoading", [](MvResourceManager& m) { return m.uiLoading.Get(); },
-            [](MvResourceManager& m, engine::GameObject* v) {
-                m.uiLoading = engine::Ref<engine::GameObject>(v);
-            })
+            "uiLoading", [](M& m) { return m.uiLoading.Get(); },
+            [](M& m, engine::GameObject* v) { m.uiLoading = engine::Ref<engine::GameObject>(v); })
         .Property(
-            "loadingText_Loading", [](MvResourceManager& m) { return m.loadingText_Loading.Get(); },
-            [](MvResourceManager& m, engine::Text* v) {
-                m.loadingText_Loading = engine::Ref<engine::Text>(v);
-            })
+            "loadingText_Loading", [](M& m) { return m.loadingText_Loading.Get(); },
+            [](M& m, engine::Text* v) { m.loadingText_Loading = engine::Ref<engine::Text>(v); })
         .Property(
-            "loadingSlider", [](MvResourceManager& m) { return m.loadingSlider.Get(); },
-            [](MvResourceManager& m, UISlider* v) { m.loadingSlider = engine::Ref<UISlider>(v); })
+            "loadingSlider", [](M& m) { return m.loadingSlider.Get(); },
+            [](M& m, UISlider* v) { m.loadingSlider = engine::Ref<UISlider>(v); })
         .Property(
-            "logoBG", [](MvResourceManager& m) { return m.logoBG.Get(); },
-            [](MvResourceManager& m, engine::Image* v) { m.logoBG = engine::Ref<engine::Image>(v); })
+            "logoBG", [](M& m) { return m.logoBG.Get(); },
+            [](M& m, engine::Image* v) { m.logoBG = engine::Ref<engine::Image>(v); })
         .Property(
-            "logo", [](MvResourceManager& m) { return m.logo.Get(); },
-            [](MvResourceManager& m, engine::RawImage* v) { m.logo = engine::Ref<engine::RawImage>(v); })
-        .Property<&MvResourceManager::dotCount>("dotCount")
-        .StaticField<&MvResourceManager::initialized>("initialized")
-        .StaticField<&MvResourceManager::luaInitialized>("luaInitialized")
-        .StaticField<&MvResourceManager::resourceVersion>("resourceVersion")
-        .Function<&MvResourceManager::GetResourcePath>("GetResourcePath")
-        .Function<&MvResourceManager::GetBasePackagePath>("GetBasePackagePath")
-        .Function<&MvResourceManager::GetPatchDataPath>("GetPatchDataPath")
-        .Function<&MvResourceManager::GetResourcePackedPath>("GetResourcePackedPath")
-        .Function<&MvResourceManager::GetResourceLocalPath>("GetResourceLocalPath")
-        .Function<&MvResourceManager::GetResourcePackedLocalPath>("GetResourcePackedLocalPath")
-        .Function<&MvResourceManager::GetStreamingAssetsPath>("GetStreamingAssetsPath");
+            "logo", [](M& m) { return m.logo.Get(); },
+            [](M& m, engine::RawImage* v) { m.logo = engine::Ref<engine::RawImage>(v); })
+        .Function<&M::UpdateDataPacked>("UpdateDataPacked")
+        .Function<&M::UpdateImagePack>("UpdateImagePack")
+        .Function<&M::GetResourcePath>("GetResourcePath")
+        .Function<&M::GetBasePackagePath>("GetBasePackagePath")
+        .Function<&M::GetPatchDataPath>("GetPatchDataPath")
+        .Function<&M::GetResourcePackedPath>("GetResourcePackedPath")
+        .Function<&M::GetResourceLocalPath>("GetResourceLocalPath")
+        .Function<&M::GetResourcePackedLocalPath>("GetResourcePackedLocalPath")
+        .Function<&M::GetStreamingAssetsPath>("GetStreamingAssetsPath");
+}
+
+void StartUpdate(engine::Engine&, const engine::Settings& settings) {
+    MvResourceManager::downloadHost = settings.downloadHost;
+    MvResourceManager::skipUpdate = settings.skipUpdate;
 }
 
 void RegisterUpdateKinds(engine::ComponentRegistry& kinds) {
     kinds.Register<MvResourceManager>("MvResourceManager")
         .Base<engine::Behaviour>()
-        .ReadOnly("state",
-                  [](const MvResourceManager&) { return static_cast<int>(MvResourceManager::state); })
-        .ReadOnly("initialized", [](const MvResourceManager&) { return MvResourceManager::initialized; })
-        .ReadOnly("luaInitialized",
-                  [](const MvResourceManager&) { return MvResourceManager::luaInitialized; })
-        .ReadOnly("resourceVersion",
-                  [](const MvResourceManager&) { return MvResourceManager::resourceVersion; });
+        .ReadOnly("state", [](const M&) { return static_cast<int>(M::state()); })
+        .ReadOnly("initialized", [](const M&) { return M::initialized(); })
+        .ReadOnly("luaInitialized", [](const M&) { return M::luaInitialized(); })
+        .ReadOnly("resourceVersion", [](const M&) { return M::resourceVersion(); })
+        .ReadOnly("luaScriptsCount", [](const M&) { return M::luaScriptsCount(); })
+        .ReadOnly("luaScriptsDownloadCount", [](const M&) { return M::luaScriptsDownloadCount(); })
+        .ReadOnly("dataDownloadDone", [](const M&) { return M::dataDownloadDone(); })
+        .ReadOnly("checkImageDone", [](const M&) { return M::checkImageDone(); })
+        .ReadOnly("loadingText", [](const M&) { return M::loadingText(); })
+        .ReadOnly("dialogText", [](const M&) { return M::dialogText(); })
+        .ReadOnly("dialogVisible", [](const M&) { return M::dialogVisible(); });
 }
 
 }  // namespace rf

@@ -9,13 +9,6 @@
 #include "core/formats/VarInt.h"
 
 namespace rf::core {
-namespace {
-
-// Room in front of the compressed bytes for flags and two lengths, so a chunk leaves in one piece.
-constexpr std::size_t HEADER_ROOM = 1 + 2 * VarInt::MAX_BYTES;
-
-}  // namespace
-
 ChunkStreamWriter::ChunkStreamWriter(Sink sink, std::size_t blockSize)
     : sink_(std::move(sink)), blockSize_(std::max(blockSize, MIN_BLOCK_SIZE)) {
     if (blockSize_ > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE)) {
@@ -64,28 +57,34 @@ void ChunkStreamWriter::Flush() {
     blockFill_ = 0;
 }
 
-void ChunkStreamWriter::EmitBlock(const std::uint8_t* data, std::size_t size) {
-    if (!hcState_) hcState_ = std::make_unique<char[]>(static_cast<std::size_t>(LZ4_sizeofStateHC()));
-    if (out_.size() < HEADER_ROOM + size) out_.resize(HEADER_ROOM + size);
-    std::uint8_t* payload = out_.data() + HEADER_ROOM;
+ChunkStreamWriter::Encoded ChunkStreamWriter::EncodeBlock(const std::uint8_t* data, std::size_t size,
+                                                          char* hcState, std::uint8_t* room) {
+    static_assert(HEADER_ROOM >= 1 + 2 * VarInt::MAX_BYTES);
+    std::uint8_t* payload = room + HEADER_ROOM;
     // The output area is exactly the block's size: a result that does not fit is no gain.
-    int c = LZ4_compress_HC_extStateHC(hcState_.get(), reinterpret_cast<const char*>(data),
+    int c = LZ4_compress_HC_extStateHC(hcState, reinterpret_cast<const char*>(data),
                                        reinterpret_cast<char*>(payload), static_cast<int>(size),
                                        static_cast<int>(size), HC_LEVEL);
     std::uint8_t header[HEADER_ROOM];
     std::size_t h = 0;
     if (c <= 0 || static_cast<std::size_t>(c) >= size) {
-        header[h++] = FLAGS_STORED;
-        h += VarInt::Encode(size, header + h);
-        Put(header, h);
-        Put(data, size);
-        return;
+        room[h++] = FLAGS_STORED;
+        h += VarInt::Encode(size, room + h);
+        return {0, h, true};
     }
     header[h++] = FLAGS_COMPRESSED;
     h += VarInt::Encode(size, header + h);
     h += VarInt::Encode(static_cast<std::uint64_t>(c), header + h);
     std::memcpy(payload - h, header, h);
-    Put(payload - h, h + static_cast<std::size_t>(c));
+    return {HEADER_ROOM - h, h + static_cast<std::size_t>(c), false};
+}
+
+void ChunkStreamWriter::EmitBlock(const std::uint8_t* data, std::size_t size) {
+    if (!hcState_) hcState_ = std::make_unique<char[]>(static_cast<std::size_t>(LZ4_sizeofStateHC()));
+    if (out_.size() < HEADER_ROOM + size) out_.resize(HEADER_ROOM + size);
+    Encoded e = EncodeBlock(data, size, hcState_.get(), out_.data());
+    Put(out_.data() + e.offset, e.length);
+    if (e.stored) Put(data, size);
 }
 
 void ChunkStreamWriter::EncodeChunk(std::span<const std::uint8_t> raw, std::vector<std::uint8_t>& out) {

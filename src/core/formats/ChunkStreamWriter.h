@@ -42,6 +42,19 @@ class ChunkStreamWriter {
     // One chunk for `raw` appended to out, exactly as the writer emits it; for tools and tests.
     static void EncodeChunk(std::span<const std::uint8_t> raw, std::vector<std::uint8_t>& out);
 
+    // Room in front of a compressed block for its flags and two lengths.
+    static constexpr std::size_t HEADER_ROOM = 1 + 2 * 10;
+    // How one block leaves as a chunk, the one place every writer encodes blocks. `room` holds
+    // HEADER_ROOM + size bytes and `hcState` LZ4_sizeofStateHC() bytes. A compressed block's chunk is
+    // room[offset, offset + length) whole; a stored block's chunk is its header room[0, length)
+    // followed by the block's own bytes.
+    struct Encoded {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        bool stored = false;
+    };
+    static Encoded EncodeBlock(const std::uint8_t* data, std::size_t size, char* hcState, std::uint8_t* room);
+
   private:
     void EmitBlock(const std::uint8_t* data, std::size_t size);
     void Put(const std::uint8_t* data, std::size_t size);

@@ -7,18 +7,15 @@
 #include <vector>
 
 #include "core/formats/ResourceNames.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
-#include "engine/graphics/PngCodec.h"
+#include "engine/assets/ImageCodec.h"
 
 namespace rf::engine {
 
-BuiltinResources::BuiltinResources(Engine& /*engine*/) {}
-
 BuiltinResources& BuiltinResources::Get() {
-    Engine* engine = Engine::Current();
-    if (!engine) throw std::logic_error("built-in resources need a running Engine");
-    return engine->Subsystem<BuiltinResources>();
+    return Engine::RunServices().GetOrAdd<BuiltinResources>();
 }
 
 std::string BuiltinResources::CanonicalKey(std::string_view key) {
@@ -51,10 +48,14 @@ std::shared_ptr<Texture> BuiltinResources::LoadTexture(std::string_view key) {
         return nullptr;
     }
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    std::shared_ptr<Texture> texture = PngCodec::Decode(bytes, error);
-    if (!texture) {
-        Log::Error("Built-in resource " + std::string(key) + " is not a readable PNG: " + error);
+    auto texture = std::make_shared<Texture>(0, 0, ETextureFormat::RGBA32);
+    try {
+        DecodedImage image = ImageCodec::Decode(bytes);
+        texture->Reinitialize(static_cast<int>(image.width), static_cast<int>(image.height),
+                              ETextureFormat::RGBA32);
+        texture->LoadRawTextureData(image.rgba);
+    } catch (const std::exception& e) {
+        Log::Error("Built-in resource " + std::string(key) + " is not a readable picture: " + e.what());
         return nullptr;
     }
     std::string name = std::filesystem::path(std::string(key)).stem().string();

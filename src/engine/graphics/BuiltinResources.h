@@ -1,23 +1,23 @@
 #pragma once
 // Pictures shipped with the application under its Resources folder, found by key: a path below the
-// folder with its extension ("UI/logo.png"; a key without one tries ".png"). Loaded once per run and
-// shared. A key that would leave the folder, a missing file or a picture that does not decode is
-// logged and gives null.
+// folder with its extension ("UI/logo.png", PNG or JPEG; a key without one tries ".png"). Loaded once
+// per run (this is one of the engine's services) and shared. A key that would leave the folder, a missing
+// file or a picture that does not decode is logged and gives null.
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "engine/Engine.h"
-#include "engine/EngineSubsystem.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/Texture.h"
 
 namespace rf::engine {
 
-class BuiltinResources final : public EngineSubsystem {
+class BuiltinResources final {
   public:
-    explicit BuiltinResources(Engine& engine);
+    BuiltinResources() = default;
+    BuiltinResources(const BuiltinResources&) = delete;
+    BuiltinResources& operator=(const BuiltinResources&) = delete;
 
     // The current engine's resources, made on first use; throws without an engine.
     static BuiltinResources& Get();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/assets/SpriteAsset.h"
+
 namespace rf::engine {
 
 Sprite::Sprite(std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
@@ -23,6 +25,16 @@ std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> texture) {
     if (!texture) return nullptr;
     Rect whole(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height()));
     return std::make_shared<Sprite>(std::move(texture), whole);
+}
+
+std::shared_ptr<Sprite> Sprite::FromAsset(const SpriteAsset& asset) {
+    if (!asset.texture()) return nullptr;
+    std::shared_ptr<Texture> texture = Texture::FromAsset(*asset.texture());
+    if (!texture) return nullptr;
+    auto sprite = std::make_shared<Sprite>(std::move(texture), asset.rect(), asset.pivot(),
+                                           DEFAULT_PIXELS_PER_UNIT, asset.border());
+    sprite->SetName(asset.name());
+    return sprite;
 }
 
 Rect Sprite::uvRect() const {

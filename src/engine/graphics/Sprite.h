@@ -6,14 +6,12 @@
 
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/graphics/SpriteBorder.h"
 #include "engine/graphics/Texture.h"
 
 namespace rf::engine {
 
-struct SpriteBorder {
-    float left = 0, bottom = 0, right = 0, top = 0;
-    constexpr bool operator==(const SpriteBorder&) const = default;
-};
+class SpriteAsset;
 
 class Sprite final : public Object {
   public:
@@ -24,6 +22,8 @@ class Sprite final : public Object {
            float pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT, SpriteBorder border = {});
     // The whole texture.
     static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture> texture);
+    // A bundle's sprite with a copy of its texture; null for a released one.
+    static std::shared_ptr<Sprite> FromAsset(const SpriteAsset& asset);
 
     const char* KindName() const override { return "Sprite"; }
 

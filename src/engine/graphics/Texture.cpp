@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+
+#include "core/assets/PixelStore.h"
+#include "engine/assets/TextureAsset.h"
 
 namespace rf::engine {
 namespace {
@@ -22,12 +26,41 @@ std::size_t BytesPerPixel(ETextureFormat format) {
     }
 }
 
-std::uint8_t Expand(unsigned value, unsigned bits) {
-    unsigned max = (1u << bits) - 1;
-    return static_cast<std::uint8_t>((value * 255 + max / 2) / max);
-}
-
 }  // namespace
+
+std::shared_ptr<Texture> Texture::FromAsset(const TextureAsset& asset) {
+    ETextureFormat format;
+    switch (asset.format()) {
+        case core::EPixelStore::RGB24:
+            format = ETextureFormat::RGB24;
+            break;
+        case core::EPixelStore::RGBA32:
+            format = ETextureFormat::RGBA32;
+            break;
+        case core::EPixelStore::RGB565:
+            format = ETextureFormat::RGB565;
+            break;
+        case core::EPixelStore::RGBA4444:
+            format = ETextureFormat::RGBA4444;
+            break;
+        case core::EPixelStore::Alpha8:
+            format = ETextureFormat::Alpha8;
+            break;
+        case core::EPixelStore::ETC_RGB4:
+            format = ETextureFormat::ETC_RGB4;
+            break;
+        case core::EPixelStore::ETC2_RGBA8:
+            format = ETextureFormat::ETC2_RGBA8;
+            break;
+        default:
+            return nullptr;
+    }
+    auto texture =
+        std::make_shared<Texture>(static_cast<int>(asset.width()), static_cast<int>(asset.height()), format);
+    if (!texture->LoadRawTextureData(asset.pixels())) return nullptr;
+    texture->SetName(asset.name());
+    return texture;
+}
 
 Texture::Texture(int width, int height, ETextureFormat format) {
     Reinitialize(width, height, format);
@@ -83,57 +116,48 @@ bool Texture::LoadRawTextureData(std::span<const std::uint8_t> data) {
     return true;
 }
 
+namespace {
+
+// The raw layouts and their conversions are the ones bundles store, kept in one place in core.
+std::optional<core::EPixelStore> StoreOf(ETextureFormat format) {
+    switch (format) {
+        case ETextureFormat::Alpha8:
+            return core::EPixelStore::Alpha8;
+        case ETextureFormat::RGB24:
+            return core::EPixelStore::RGB24;
+        case ETextureFormat::RGBA32:
+            return core::EPixelStore::RGBA32;
+        case ETextureFormat::RGB565:
+            return core::EPixelStore::RGB565;
+        case ETextureFormat::RGBA4444:
+            return core::EPixelStore::RGBA4444;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
 bool Texture::GetPixel(int x, int y, std::uint8_t rgba[4]) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_ || IsCompressed(format_)) return false;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+    auto store = StoreOf(format_);
+    if (!store) return false;
+    std::size_t bpp = BytesPerPixel(format_);
     std::size_t index =
         static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
-    const std::uint8_t* p = pixels_.data() + index * BytesPerPixel(format_);
-    switch (format_) {
-        case ETextureFormat::Alpha8:
-            rgba[0] = rgba[1] = rgba[2] = 255;
-            rgba[3] = p[0];
-            break;
-        case ETextureFormat::RGB24:
-            rgba[0] = p[0];
-            rgba[1] = p[1];
-            rgba[2] = p[2];
-            rgba[3] = 255;
-            break;
-        case ETextureFormat::RGBA32:
-            std::memcpy(rgba, p, 4);
-            break;
-        case ETextureFormat::RGB565: {
-            unsigned v = static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8);
-            rgba[0] = Expand(v >> 11, 5);
-            rgba[1] = Expand((v >> 5) & 0x3F, 6);
-            rgba[2] = Expand(v & 0x1F, 5);
-            rgba[3] = 255;
-            break;
-        }
-        case ETextureFormat::RGBA4444: {
-            unsigned v = static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8);
-            rgba[0] = Expand(v >> 12, 4);
-            rgba[1] = Expand((v >> 8) & 0xF, 4);
-            rgba[2] = Expand((v >> 4) & 0xF, 4);
-            rgba[3] = Expand(v & 0xF, 4);
-            break;
-        }
-        default:
-            return false;
-    }
+    auto one = core::PixelStore::ToRgba32(*store, std::span(pixels_).subspan(index * bpp, bpp), 1, 1);
+    if (!one) return false;
+    std::memcpy(rgba, one->data(), 4);
     return true;
 }
 
 bool Texture::DecodeToRGBA(std::vector<std::uint8_t>& out) const {
-    if (IsCompressed(format_)) return false;
-    out.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
-    if (format_ == ETextureFormat::RGBA32) {
-        std::memcpy(out.data(), pixels_.data(), out.size());
-        return true;
-    }
-    std::uint8_t* o = out.data();
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x, o += 4) GetPixel(x, y, o);
+    auto store = StoreOf(format_);
+    if (!store) return false;
+    auto rgba = core::PixelStore::ToRgba32(*store, pixels_, static_cast<std::uint32_t>(width_),
+                                           static_cast<std::uint32_t>(height_));
+    if (!rgba) return false;
+    out = std::move(*rgba);
     return true;
 }
 

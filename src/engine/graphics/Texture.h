@@ -13,6 +13,8 @@
 
 namespace rf::engine {
 
+class TextureAsset;
+
 enum class ETextureFormat : unsigned char {
     Alpha8,
     RGB24,
@@ -38,6 +40,9 @@ class Texture final : public Object {
     static std::size_t DataSize(ETextureFormat format, int width, int height);
     static const char* FormatName(ETextureFormat format);
     static bool IsCompressed(ETextureFormat format);
+    // A copy of a bundle's texture in the same format; null for a released one or a format the engine
+    // does not draw.
+    static std::shared_ptr<Texture> FromAsset(const TextureAsset& asset);
 
     const std::string& name() const { return name_; }
     void SetName(std::string value) { name_ = std::move(value); }

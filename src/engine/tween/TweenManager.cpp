@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 
 namespace rf::engine {
@@ -30,8 +31,7 @@ TweenManager::~TweenManager() {
 }
 
 TweenManager& TweenManager::Instance() {
-    static TweenManager instance;
-    return instance;
+    return Engine::RunServices().Get<TweenManager>();
 }
 
 void TweenManager::Init(bool recycle, bool safeMode) {
@@ -127,7 +127,7 @@ Vector3Tween* TweenManager::Move(TweenAccessor<Vector3> target, Vector3 end, flo
     auto* t = Acquire<Vector3Tween>();
     t->SetOwner(target.owner);
     t->target_ = std::move(target);
-    t->end_ = end;
+    t->to_ = end;
     t->SetTimelineDuration(Seconds(duration));
     return t;
 }

@@ -20,7 +20,6 @@
 
 #include "engine/Math.h"
 #include "engine/Object.h"
-#include "engine/tween/FloatTween.h"
 #include "engine/tween/JumpTween.h"
 #include "engine/tween/LookAtTween.h"
 #include "engine/tween/RotateTween.h"
@@ -28,7 +27,7 @@
 #include "engine/tween/ShakeTween.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenAccessor.h"
-#include "engine/tween/Vector3Tween.h"
+#include "engine/tween/ValueTween.h"
 
 namespace rf::engine {
 
@@ -41,7 +40,7 @@ class TweenManager {
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
-    // The one the client uses.
+    // The running engine's, which the engine updates after the components every frame.
     static TweenManager& Instance();
 
     // Recycling off and safe mode on until this is called.

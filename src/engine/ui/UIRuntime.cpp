@@ -13,13 +13,13 @@
 
 namespace rf::engine {
 
-UIRuntime::UIRuntime(Engine& engine)
-    : engine_(engine),
+UIRuntime::UIRuntime()
+    : engine_(*Engine::Current()),
       raycaster_(std::make_unique<UIRaycaster>(*this)),
       layout_(std::make_unique<LayoutRebuilder>()) {
-    eventHook_ = engine_.AddPreUpdate([this](float, float) { RunEventPass(); });
-    // Before drawing, after everything the scripts do in the frame (updates, routines, late updates).
-    layoutHook_ = engine_.AddRenderHook([this] { RunLayoutPass(); });
+    eventHook_ = engine_.AddHook(EFramePhase::BeforeUpdate, [this] { RunEventPass(); });
+    // After the scripts' updates; what a routine changes later is laid out in the next frame.
+    layoutHook_ = engine_.AddHook(EFramePhase::AfterUpdate, [this] { RunLayoutPass(); });
 }
 
 UIRuntime::~UIRuntime() {
@@ -28,14 +28,12 @@ UIRuntime::~UIRuntime() {
 }
 
 UIRuntime& UIRuntime::Get() {
-    Engine* engine = Engine::Current();
-    if (!engine) throw std::logic_error("the UI toolkit needs a running Engine");
-    return engine->Subsystem<UIRuntime>();
+    return Engine::RunServices().GetOrAdd<UIRuntime>();
 }
 
 UIRuntime* UIRuntime::Find() {
     Engine* engine = Engine::Current();
-    return engine ? engine->FindSubsystem<UIRuntime>() : nullptr;
+    return engine ? engine->GetServices().Find<UIRuntime>() : nullptr;
 }
 
 namespace {

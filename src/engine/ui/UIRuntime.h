@@ -1,15 +1,14 @@
 #pragma once
 // The UI toolkit's per-run state and its place in the frame: the canvases, selectables and event
 // systems that are live, the ray cast cache and its version, the layout queue, and the two frame hooks
-// (the event pass in the update phase before component updates, the layout pass before drawing).
-// One per engine, made on first use; this file is the only place the toolkit hooks the frame.
+// (the event pass before component updates, the layout pass after them). One of the engine's
+// services, made on first use; this file is the only place the toolkit hooks the frame.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/EngineSubsystem.h"
 
 namespace rf::engine {
 
@@ -21,15 +20,17 @@ class Selectable;
 class Transform;
 class UIRaycaster;
 
-class UIRuntime final : public EngineSubsystem {
+class UIRuntime final {
   public:
     // Copies an object tree for the toolkit (dropdown lists); the scene layer may install its own.
     using Instantiator = std::function<GameObject*(const GameObject* original, Transform* parent)>;
     // Called at the start of every event pass with the current event system, to queue that frame's input.
     using InputFeeder = std::function<void(EventSystem&)>;
 
-    explicit UIRuntime(Engine& engine);
-    ~UIRuntime() override;
+    UIRuntime();
+    UIRuntime(const UIRuntime&) = delete;
+    UIRuntime& operator=(const UIRuntime&) = delete;
+    ~UIRuntime();
 
     // The current engine's runtime; Get makes it on first use (and throws without an engine), Find
     // does not make one.

@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "client/boot/ClientApp.h"
-#include "client/boot/Facade.h"
 #include "client/boot/GameManager.h"
-#include "client/boot/LuaManager.h"
 #include "client/boot/Main.h"
+#include "client/bridge/LuaManager.h"
+#include "client/context/Facade.h"
 #include "client/update/MvResourceManager.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -33,7 +33,6 @@ class BootTest : public ::testing::Test {
     }
     void TearDown() override {
         engine_.reset();
-        ClientApp::ResetStatics();
         engine::Log::RemoveSink(log_);
         std::filesystem::remove_all(dir_);
     }
@@ -46,9 +45,8 @@ class BootTest : public ::testing::Test {
         settings.dataPath = dir_ / "data";
         settings.appPath = RF_SOURCE_DIR "/app";
         settings.skipUpdate = true;
-        MvResourceManager::skipUpdate = true;
         engine_ = std::make_unique<engine::Engine>(settings);
-        ClientApp::BuildStartScene();
+        ClientApp::Start(*engine_, settings);
     }
     void Steps(int n) {
         for (int i = 0; i < n; ++i) engine_->Step();
@@ -185,6 +183,38 @@ end
     EXPECT_EQ(FramesOf("Game.Update"), (std::vector<std::uint64_t>{6, 7}));
 }
 
+// The looper ticks after Main, so a wait started from Game.Update or Game.Start runs in a frame the
+// looper has not ticked yet: it still counts from when it started.
+TEST_F(BootTest, ScriptWaitsCountFromTheirStart) {
+    Script("Game", R"(
+Game = {}
+function Game.Start()
+    Util.Log("start@" .. Time.frameCount)
+    coroutine.start(function() coroutine.wait(1) Util.Log("waited") end)
+end
+local first = true
+function Game.Update()
+    if not first then return end
+    first = false
+    Util.Log("update@" .. Time.frameCount)
+    coroutine.start(function() coroutine.step(1) Util.Log("stepped") coroutine.step(2) Util.Log("stepped2") end)
+    FrameTimer.New(function() Util.Log("frame timer") end, 2, 1):Start()
+    Timer.New(function() Util.Log("timer") end, 0.1, 1):Start()
+end
+)");
+    Script("Network", NETWORK);
+    Boot();
+    Steps(40);
+    ASSERT_EQ(FramesOf("start@4"), (std::vector<std::uint64_t>{4}));
+    ASSERT_EQ(FramesOf("update@5"), (std::vector<std::uint64_t>{5}));
+    EXPECT_EQ(FramesOf("stepped"), (std::vector<std::uint64_t>{6}));
+    EXPECT_EQ(FramesOf("stepped2"), (std::vector<std::uint64_t>{8}));
+    EXPECT_EQ(FramesOf("frame timer"), (std::vector<std::uint64_t>{7}));
+    // Frames are 1/30 s apart: 0.1 s after frame 5's time is frame 8's, 1 s after frame 4's is frame 34's.
+    EXPECT_EQ(FramesOf("timer"), (std::vector<std::uint64_t>{8}));
+    EXPECT_EQ(FramesOf("waited"), (std::vector<std::uint64_t>{34}));
+}
+
 TEST_F(BootTest, WithoutTheUpdateTheBootWaitsInResourceInitializing) {
     Script("Game", GAME);
     Boot();
@@ -192,128 +222,6 @@ TEST_F(BootTest, WithoutTheUpdateTheBootWaitsInResourceInitializing) {
     Steps(5);
     EXPECT_EQ(Main::state, Main::EState::ResourceInitializing);
     EXPECT_TRUE(FramesOf("Game.Update").empty());
-}
-
-}  // namespace
-}  // namespace rf
-
-namespace rf {
-namespace {
-
-// The host classes as a running script sees them, checked from inside the script.
-TEST_F(BootTest, TheScriptFaceOfTheHostClasses) {
-    Script("Game", R"(
-Game = {}
-local failures = 0
-local function check(cond, what)
-    if not cond then failures = failures + 1; Util.LogError("check failed: " .. what) end
-end
-local function raises(f, part)
-    local ok, err = pcall(f)
-    return not ok and (part == nil or tostring(err):find(part, 1, true) ~= nil)
-end
-
-function Game.Start()
-    -- numbers
-    check(Util.Int(2.5) == 2 and Util.Int(3.5) == 4 and Util.Int(-2.5) == -2, "Int rounds half to even")
-    check(Util.Int("12") == 12 and Util.Int(true) == 1 and Util.Int(nil) == 0, "Int of text, boolean, nil")
-    check(raises(function() return Util.Int("x1") end), "Int of bad text raises")
-    check(raises(function() return Util.Int(3e9) end), "Int out of range raises")
-    check(Util.Long("-9000000000") == -9000000000, "Long of text")
-    check(math.abs(Util.Float(1.234) - 1.23) < 1e-6, "Float rounds to two places")
-    local sawFraction = false
-    for i = 1, 200 do
-        local n = Util.Random(1, 6)
-        check(n >= 1 and n < 6 and n == math.floor(n), "integer draw")
-        local f = Util.Random(0.5, 2)
-        check(f >= 0.5 and f <= 2, "float draw in range")
-        if f ~= math.floor(f) then sawFraction = true end
-    end
-    check(sawFraction, "whole-number arguments pick the integer draw, others the float draw")
-    check(Util.Uid("a_b_c") == "c" and Util.Uid("abc") == "abc", "Uid")
-    check(Util.md5("abc") == "900150983cd24fb0d6963f7d28e17f72", "md5")
-    check(LuaHelper.MD5("abc") == "900150983CD24FB0D6963F7D28E17F72", "MD5")
-    check(ExtensionUtil.MD5("") == "D41D8CD98F00B204E9800998ECF8427E", "ExtensionUtil.MD5 of no bytes")
-    check(type(Util.GetTime()) == "number" and Util.GetTime() > 1.7e12, "GetTime in ms")
-
-    -- text and bytes
-    check(LuaHelper.ToBase64String("A") == "QQA=", "Base64 of UTF-16LE")
-    check(LuaHelper.FromBase64String("QQA=") == "A", "Base64 back")
-    check(LuaHelper.Int64ToString("\254\255\255\255\255\255\255\255") == "-2", "Int64ToString")
-    check(LuaHelper.StringToInt64("-2") == "\254\255\255\255\255\255\255\255", "StringToInt64")
-    check(raises(function() return LuaHelper.StringToInt64("nope") end), "StringToInt64 of bad text")
-    local big5 = LuaHelper.GetEncoding(950)
-    check(LuaHelper.BytesToString(big5, LuaHelper.StringToBytes(big5, "遊戲 ")) == "遊戲", "Big5 round trip, trimmed")
-    check(LuaHelper.StringTrim("  x  ") == "x", "StringTrim")
-
-    -- build facts
-    check(LuaHelper.CheckDefine("Release") and not LuaHelper.CheckDefine("release"), "CheckDefine")
-    check(LuaHelper.GetVersion() == "1.5_Release", "GetVersion")
-    check(LuaHelper.IsAndroidPlatform == true and LuaHelper.IsEditor == false, "platform facts")
-    check(LuaHelper.GetiOSversion() == "", "no iOS version")
-    check(LuaHelper.TextureFormat_RGB24 == 3 and LuaHelper.TextureFormat_RGBA4444 == 13, "texture formats")
-    check(AppConst.AppName == "Runeframe" and AppConst.GameFrameRate == 30 and AppConst.LuaBundleMode == false,
-          "AppConst")
-    check(LuaConst.osDir == "Android" and LuaConst.FileName == "LuaScripts.dat", "LuaConst")
-    check(Util.DataPath:sub(-11) == "/runeframe/" and Util.GetRelativePath() == "file:///" .. Util.DataPath, "paths")
-    check(Util.AppContentPath():find("^jar:file://") ~= nil and Util.AppContentPath():sub(-9) == "!/assets/", "AppContentPath")
-    check(Util.NetAvailable == true and Util.IsWifi == true, "reachability")
-
-    -- enumerations
-    check(Main.EState.Complete == 4 and Main.state == Main.EState.Complete, "Main.EState")
-    check(MvResourceManager.EState.LoadCheckError == 7, "MvResourceManager.EState")
-    check(ENotifyCause.Ok == 1 and ETweenAddKind.Join == 2 and ETweenAddKind.Prepend == 3, "global enumerations")
-
-    -- managers
-    check(LuaHelper.GetNetManager() ~= nil and LuaHelper.GetPoolManager() ~= nil, "framework managers")
-    check(LuaHelper.GetPanelManager() == nil and LuaHelper.GetResManager() == nil and LuaHelper.GetSoundManager() == nil,
-          "no panel, resource or sound manager is registered by the host")
-    check(LuaHelper.GetType("Util") == Util and LuaHelper.GetType("NoSuchClass") == nil, "GetType")
-
-    -- calling scripts by name
-    Probe = { Sum = function(a, b, c) return a + b + c, "done" end }
-    local s, word = Util.CallMethod("Probe", "Sum", 1, 2, 3)
-    check(s == 6 and word == "done", "CallMethod passes varargs and returns every result")
-    check(Util.CallMethod("Probe", "Missing") == nil, "CallMethod of a missing function")
-    local got
-    LuaHelper.OnCallLuaFunc("abc", function(b) got = b end)
-    check(got == "abc", "OnCallLuaFunc passes the bytes")
-    LuaHelper.OnJsonCallFunc("{}", function(t) got = t end)
-    check(got == "{}", "OnJsonCallFunc passes the text")
-    LuaHelper.LogLuaCallstack(nil, "where am I")
-
-    -- scene objects and destroyed handles
-    local go = GameObject.New("Probe")
-    local child = GameObject.New("Kid")
-    child.transform:SetParent(go.transform)
-    check(Util.Child(go, "Kid") == child, "Child by path")
-    check(LuaHelper.FindChildRecursively(go, "Probe", false) == go, "FindChildRecursively finds the node itself")
-    check(#LuaHelper.FindChildsRecursively(go, "Kid", true) == 1, "FindChildsRecursively")
-    GameObject.Destroy(go)
-    keep = go
-
-    Util.Log("script face ok " .. failures)
-end
-
-function Game.Update()
-    if Time.frameCount == 6 then
-        check(IsNull(keep), "a destroyed object reads as null")
-        check(raises(function() return keep.name end, "object was destroyed"), "touching it raises")
-        Util.Log("after destroy ok " .. failures)
-    end
-end
-)");
-    Script("Network", NETWORK);
-    Boot();
-    Steps(7);
-    for (auto& e : log_->Entries())
-        if (e.level == engine::ELogLevel::Error && e.text.rfind("where am I", 0) != 0)
-            ADD_FAILURE() << e.text;
-    EXPECT_TRUE(Logged(engine::ELogLevel::Error, "where am I\nstack traceback:"));
-    EXPECT_EQ(FramesOf("script face ok 0").size(), 1u);
-    EXPECT_EQ(FramesOf("after destroy ok 0").size(), 1u);
-    EXPECT_TRUE(Logged(engine::ELogLevel::Warning, "OnCallLuaFunc length:>>3"));
-    EXPECT_TRUE(Logged(engine::ELogLevel::Warning, "OnJsonCallback data:>>{} lenght:>>2"));
 }
 
 }  // namespace

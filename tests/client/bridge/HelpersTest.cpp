@@ -46,6 +46,7 @@ TEST(UtilTest, FloatRoundsTheSinglePrecisionValue) {
 }
 
 TEST(UtilTest, RandomRanges) {
+    engine::Engine engine;  // the random source belongs to a run
     Util::SeedRandom(1);
     bool sawMin = false;
     for (int i = 0; i < 2000; ++i) {

@@ -28,7 +28,6 @@ class RoutinesTest : public ::testing::Test {
     ~RoutinesTest() override {
         engine::Log::RemoveSink(log_);
         engine_.reset();
-        Routines::instance = nullptr;
     }
     std::uint64_t Frame() const { return engine::Time::frameCount(); }
     void Steps(int n) {
@@ -218,6 +217,28 @@ TEST_F(RoutinesTest, TimingFieldsFollowTheSteps) {
     EXPECT_FALSE(running->IsRunning());
     EXPECT_EQ(running->elapsedTime(), 0.0f) << "zero once ended";
     EXPECT_EQ(seen.size(), 6u) << "frames 0 to 5; the stop lands before the sixth step";
+}
+
+// A task that starts others from one of its later steps grows the waiting list under the pass that is
+// resuming it; its own entry must still be the one updated when it then waits one more frame.
+Enumerator StartsOthersLater(int children, std::vector<std::uint64_t>* seen) {
+    co_yield nullptr;
+    for (int i = 0; i < children; ++i) Routines::Start(Frames(3, nullptr));
+    co_yield nullptr;
+    seen->push_back(engine::Time::frameCount());
+}
+
+TEST_F(RoutinesTest, TaskStartingOthersDuringALaterStepKeepsItsOwnEntry) {
+    std::vector<std::uint64_t> seen;
+    auto starter = Routines::Start(StartsOthersLater(64, &seen));
+    Steps(1);  // its second step starts the children, then it waits one frame
+    EXPECT_FLOAT_EQ(starter->lastExecuteTime(), static_cast<float>(engine::Time::time()));
+    EXPECT_FLOAT_EQ(starter->PendingTime(), 0.0f);
+    EXPECT_EQ(Routines::routineCount(), 65);
+    Steps(1);
+    EXPECT_EQ(seen, (std::vector<std::uint64_t>{2}));
+    Steps(3);
+    EXPECT_EQ(Routines::routineCount(), 0);
 }
 
 TEST_F(RoutinesTest, SwapWithLastRemovalKeepsSlotsTrue) {

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "client/boot/Bindings.h"
 #include "client/boot/Main.h"
 #include "client/boot/ObjectPoolManager.h"
+#include "client/boot/Subsystems.h"
+#include "client/context/Subsystem.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -23,9 +24,11 @@ class SceneFaceTest : public ::testing::Test {
         engine::Settings s;
         s.clock = engine::EClockMode::Fixed;
         engine = std::make_unique<engine::Engine>(s);
-        Bindings::RegisterKinds(engine->Kinds());
         state = std::make_unique<script::State>();
-        Bindings::RegisterAll(*state);
+        for (const Subsystem& subsystem : Subsystems::All()) {
+            if (subsystem.registerKinds) subsystem.registerKinds(engine->Kinds());
+            if (subsystem.bindFace) subsystem.bindFace(*state);
+        }
     }
     void TearDown() override {
         state.reset();

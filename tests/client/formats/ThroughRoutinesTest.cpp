@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "Samples.h"
-#include "TempFolder.h"
 #include "client/bridge/Routines.h"
 #include "client/formats/CompressManager.h"
 #include "client/formats/ZlibFilesPack.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
+#include "support/Bytes.h"
+#include "support/TempFolder.h"
 
 namespace rf {
 namespace {
@@ -22,11 +22,7 @@ class ThroughRoutinesTest : public ::testing::Test {
         settings.clock = engine::EClockMode::Fixed;
         engine_ = std::make_unique<engine::Engine>(settings);
     }
-    ~ThroughRoutinesTest() override {
-        engine_.reset();
-        Routines::instance = nullptr;
-        CompressManager::Dispose();
-    }
+    ~ThroughRoutinesTest() override { engine_.reset(); }
     std::unique_ptr<engine::Engine> engine_;
     test::TempFolder dir_;
 };

@@ -6,14 +6,15 @@
 #include <fstream>
 #include <limits>
 
-#include "Samples.h"
-#include "TaskStepper.h"
-#include "TempFolder.h"
 #include "client/formats/CompressManager.h"
 #include "client/formats/LZ4Compress.h"
 #include "client/formats/ZPackHeader.h"
 #include "client/formats/ZlibFilesPack.h"
 #include "core/formats/FormatError.h"
+#include "engine/Engine.h"
+#include "support/Bytes.h"
+#include "support/TaskStepper.h"
+#include "support/TempFolder.h"
 
 namespace rf {
 namespace {
@@ -148,6 +149,7 @@ Bytes HandMade(const std::string& name, std::int32_t cmpSize, std::int32_t rawSi
 std::string ExtractBothWays(const Bytes& archive, const TempFolder& dir, bool resumable) {
     LZ4Compress codec;
     if (!resumable) return ErrorOf([&] { codec.DataReadAndDeCompressTest(archive, dir.Prefix()); });
+    engine::Engine engine;  // the save folder setting belongs to a run
     CompressBase::SetDefaultSavePath(dir.Path().string());
     test::TaskStepper stepper(codec.DataReadAndDeCompress(archive));
     return ErrorOf([&] { stepper.Run(); });
@@ -256,6 +258,7 @@ TEST(ZlibFilesPack, ExtractionStopsAtTheFirstBadMemberKeepingEarlierOnes) {
          },
          core::UNEXPECTED_END_TEXT},
     };
+    engine::Engine engine;  // the save folder setting belongs to a run
     for (const auto& c : cases) {
         for (bool resumable : {false, true}) {
             TempFolder dir;
@@ -318,6 +321,7 @@ TEST(ZlibFilesPack, MalformedHeadersEndInTheReaderTexts) {
 }
 
 TEST(CompressManager, ResumableExtractionReportsProgressPerMember) {
+    engine::Engine engine;
     TempFolder dir;
     CompressBase::SetDefaultSavePath(dir.Path().string());
     CompressManager::Dispose();
@@ -347,6 +351,7 @@ TEST(CompressManager, ResumableExtractionReportsProgressPerMember) {
 }
 
 TEST(CompressManager, SharesOneInstanceUntilDisposed) {
+    engine::Engine engine;
     CompressManager::Dispose();
     auto first = CompressManager::compressBase();
     EXPECT_EQ(first, CompressManager::compressBase());

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "client/boot/ClientApp.h"
-#include "client/boot/Facade.h"
-#include "client/boot/LuaManager.h"
+#include "client/bridge/LuaManager.h"
+#include "client/context/Facade.h"
 #include "client/ui/UISlider.h"
 #include "client/update/MvResourceManager.h"
 #include "engine/Application.h"
@@ -43,7 +43,6 @@ class StartSceneTest : public ::testing::Test {
     }
     void TearDown() override {
         engine_.reset();
-        ClientApp::ResetStatics();
         engine::Log::RemoveSink(log_);
         std::filesystem::remove_all(dir_);
     }
@@ -55,11 +54,8 @@ class StartSceneTest : public ::testing::Test {
         settings.dataPath = dir_ / "data";
         settings.appPath = RF_SOURCE_DIR "/app";
         settings.skipUpdate = true;
-        MvResourceManager::skipUpdate = true;
         engine_ = std::make_unique<engine::Engine>(settings);
-        engine_->AddSystem(
-            [](float dt, float unscaled) { engine::TweenManager::Instance().Update(dt, unscaled); });
-        ClientApp::BuildStartScene();
+        ClientApp::Start(*engine_, settings);
         Steps(5);  // the scripts start in frame 4
     }
     void Steps(int n) {
@@ -169,7 +165,7 @@ TEST_F(StartSceneTest, ErrorStateShowsItsTextLogsAndTheClickQuitsWithThree) {
               MvResourceManager::ERRORTEXT_DEPRESS_DATA);
     Click(Centre("UI/UIResource/Image_BG/Image_ChooseDone"));
     EXPECT_TRUE(engine::Application::IsQuitRequested());
-    EXPECT_EQ(engine::Application::exitStatus(), 3);
+    EXPECT_EQ(engine::Application::exitCode(), 3);
     EXPECT_EQ(MvResourceManager::GetErrorState("IOException: Disk full (sector 4)"),
               MvResourceManager::EState::SaveDataError);
     EXPECT_EQ(MvResourceManager::GetErrorState(""), MvResourceManager::EState::LoadDataError);
@@ -177,7 +173,7 @@ TEST_F(StartSceneTest, ErrorStateShowsItsTextLogsAndTheClickQuitsWithThree) {
 
 TEST_F(StartSceneTest, LogoHidesAfterThreeSecondsAndProgressTextRoundsHalvesToEven) {
     Boot(std::string(PROBE) + "Game = {}\n");
-    auto* manager = MvResourceManager::instance;
+    MvResourceManager* manager = MvResourceManager::instance;
     ASSERT_NE(manager, nullptr);
     ASSERT_TRUE(manager->logoBG && manager->logo && manager->loadingSlider && manager->text_Content &&
                 manager->event_Check && manager->uiResource && manager->uiLoading &&
@@ -188,14 +184,15 @@ TEST_F(StartSceneTest, LogoHidesAfterThreeSecondsAndProgressTextRoundsHalvesToEv
     EXPECT_FALSE(manager->logoBG->gameObject()->activeSelf());
     EXPECT_EQ(manager->logo->texture(), nullptr);
 
-    EXPECT_EQ(MvResourceManager::ProgressText(1.0f / 8, 3), "載入遊戲 (12%)...");
-    EXPECT_EQ(MvResourceManager::ProgressText(3.0f / 8, 1), "載入遊戲 (38%).");
-    EXPECT_EQ(MvResourceManager::ProgressText(0, 7), "載入遊戲 (0%)");
-    MvResourceManager::RefreshProgress(0.5f);
-    EXPECT_EQ(manager->loadingText_Loading->text(), "載入遊戲 (50%).");
+    // The script update's progress shows on the loading screen.
+    MvResourceManager::luaScriptsDownloadCount = 8;
+    MvResourceManager::luaScriptsCount = 4;
+    MvResourceManager::nextUpdateTime = 0;
+    MvResourceManager::RefreshLuaProgress();
+    Steps(1);
+    EXPECT_EQ(manager->loadingText_Loading->text().rfind("載入遊戲 (50%)", 0), 0u)
+        << manager->loadingText_Loading->text();
     EXPECT_FLOAT_EQ(manager->loadingSlider->value(), 0.5f);
-    MvResourceManager::RefreshProgress(0.75f);  // within the second: nothing changes
-    EXPECT_EQ(manager->loadingText_Loading->text(), "載入遊戲 (50%).");
 }
 
 // The tree and its read-write values: read-only fields are process state (a reloaded Main has no

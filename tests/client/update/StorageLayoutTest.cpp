@@ -7,6 +7,7 @@
 
 #include "client/update/CacheStamp.h"
 #include "client/update/MvResourceManager.h"
+#include "engine/Engine.h"
 #include "engine/Paths.h"
 
 namespace rf {
@@ -17,14 +18,14 @@ class StorageLayoutTest : public ::testing::Test {
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() / ("rf_layout_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_ / "app");
-        engine::Paths::Configure(dir_ / "data", dir_ / "app");
+        engine::Settings settings;
+        settings.dataPath = dir_ / "data";
+        settings.appPath = dir_ / "app";
+        engine_ = std::make_unique<engine::Engine>(settings);
         MvResourceManager::downloadHost = "dl.example.test:8443";
-        MvResourceManager::resourceVersion.clear();
     }
     void TearDown() override {
-        MvResourceManager::ResetState();
-        MvResourceManager::downloadHost.clear();
-        engine::Paths::Reset();
+        engine_.reset();
         std::filesystem::remove_all(dir_);
     }
     // Splits "url?stamp" and checks the stamp is a plain OLE date number.
@@ -35,6 +36,7 @@ class StorageLayoutTest : public ::testing::Test {
         return url.substr(0, q);
     }
     std::filesystem::path dir_;
+    std::unique_ptr<engine::Engine> engine_;
 };
 
 TEST(CacheStampTest, OleAutomationDates) {

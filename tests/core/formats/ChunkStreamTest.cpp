@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <thread>
 
-#include "TestBytes.h"
 #include "core/formats/ChunkStreamReader.h"
 #include "core/formats/ChunkStreamWriter.h"
 #include "core/formats/FormatError.h"
+#include "core/formats/ParallelChunkWriter.h"
 #include "core/formats/VarInt.h"
+#include "support/Bytes.h"
 
 namespace rf::core {
 namespace {
@@ -107,7 +110,7 @@ std::string ErrorOf(const Bytes& stream, EMode mode = EMode::Memory) {
 TEST(ChunkStreamWriter, CutsFullBlocksAndStoresWhatDoesNotShrink) {
     EXPECT_TRUE(Compress({}).empty());
 
-    auto two = Chunks(Compress(test::TextBytes(2 * MIB)));
+    auto two = Chunks(Compress(test::Words(2 * MIB)));
     ASSERT_EQ(two.size(), 2u);
     for (auto& c : two) {
         EXPECT_EQ(c.flags, 3u);
@@ -116,7 +119,7 @@ TEST(ChunkStreamWriter, CutsFullBlocksAndStoresWhatDoesNotShrink) {
     }
 
     // The same chunks whether bytes come in one write or in odd pieces.
-    auto text = test::TextBytes(MIB + 1);
+    auto text = test::Words(MIB + 1);
     EXPECT_EQ(Compress(text), Compress(text, 333333));
     auto oneMore = Chunks(Compress(text));
     ASSERT_EQ(oneMore.size(), 2u);
@@ -124,7 +127,7 @@ TEST(ChunkStreamWriter, CutsFullBlocksAndStoresWhatDoesNotShrink) {
     EXPECT_EQ(oneMore[1].raw, 1u);
     EXPECT_EQ(oneMore[1].flags, 2u);  // one byte cannot shrink
 
-    auto noise = test::RandomBytes(5000);
+    auto noise = test::Noise(5000);
     auto stored = Compress(noise);
     EXPECT_EQ(Bytes(stored.begin(), stored.begin() + 3), Of({0x02, 0x88, 0x27}));  // flags 2, 5000
     EXPECT_EQ(Bytes(stored.begin() + 3, stored.end()), noise);
@@ -144,8 +147,8 @@ TEST(ChunkStreamReader, RoundTripsEverySizeThroughEveryInputAndReadSize) {
     const std::size_t reads[] = {1, 1000, 1000000, 3 * MIB};
     for (std::size_t size : sizes) {
         // Half words, half noise: both compressed and stored chunks.
-        Bytes raw = test::TextBytes(size / 2);
-        auto tail = test::RandomBytes(size - raw.size(), static_cast<unsigned>(size));
+        Bytes raw = test::Words(size / 2);
+        auto tail = test::Noise(size - raw.size(), static_cast<unsigned>(size));
         raw = Cat(raw, tail);
         Bytes stream = Compress(raw);
         for (std::size_t readSize : reads) {
@@ -194,7 +197,7 @@ TEST(ChunkStreamReader, MalformedStreamsFailWithTheReaderTexts) {
     const Bytes hello = Of({'h', 'e', 'l', 'l', 'o'});
     Bytes block = Cat(Of({0x50}), hello);  // five literals: six bytes
     Bytes run = RunBlock();
-    Bytes good = Compress(test::TextBytes(3000));
+    Bytes good = Compress(test::Words(3000));
     struct Case {
         const char* what;
         Bytes stream;
@@ -244,7 +247,7 @@ TEST(ChunkStreamReader, ChunkOverTheCapWhoseBytesAreThereIsRefusedForItsSize) {
 
 // Views hand out the same bytes as reads, each at most the size asked for, across every input mode.
 TEST(ChunkStreamReader, ViewsDeliverTheSameBytesAsReads) {
-    Bytes raw = Cat(test::TextBytes(2 * MIB + 300), test::RandomBytes(MIB + 17));
+    Bytes raw = Cat(test::Words(2 * MIB + 300), test::Noise(MIB + 17));
     Bytes stream = Compress(raw);
     for (std::size_t step : {std::size_t{1000000}, std::size_t{4096}, 2 * MIB}) {
         ChunkStreamReader memory{std::span<const std::uint8_t>(stream)};
@@ -287,7 +290,7 @@ TEST(ChunkStreamReader, ViewsDeliverTheSameBytesAsReads) {
 }
 
 TEST(ChunkStreamReader, ClaimedSizeAddsTheChunkLengthsAndChecksTheFraming) {
-    Bytes raw = Cat(test::TextBytes(MIB + 5), test::RandomBytes(1000));
+    Bytes raw = Cat(test::Words(MIB + 5), test::Noise(1000));
     Bytes stream = Compress(raw);
     EXPECT_EQ(ChunkStreamReader::ClaimedSize(stream), raw.size());
     EXPECT_EQ(ChunkStreamReader::ClaimedSize({}), 0u);
@@ -299,7 +302,7 @@ TEST(ChunkStreamReader, ClaimedSizeAddsTheChunkLengthsAndChecksTheFraming) {
 }
 
 TEST(ChunkStreamReader, StreamCutBetweenChunksDeliversTheChunksPresent) {
-    auto raw = test::TextBytes(MIB + 500);
+    auto raw = test::Words(MIB + 500);
     auto stream = Compress(raw);
     auto first = Chunks(stream)[0];
     std::size_t firstLen = 1 + 3 + VarInt::EncodedSize(first.cmp) + first.cmp;
@@ -308,7 +311,7 @@ TEST(ChunkStreamReader, StreamCutBetweenChunksDeliversTheChunksPresent) {
 }
 
 TEST(ChunkStreamReader, FedReaderWaitsForIncompleteChunks) {
-    auto raw = test::TextBytes(10000);
+    auto raw = test::Words(10000);
     auto stream = Compress(raw);
     ChunkStreamReader r;
     Bytes out(20000);
@@ -346,6 +349,85 @@ TEST(ChunkStreamReader, HugeClaimFromASourceReadsOnlyWhatTheSourceHas) {
         EXPECT_STREQ(e.what(), UNEXPECTED_END_TEXT);
     }
     EXPECT_LE(asked, 4u * MIB);
+}
+
+// Whatever the thread count, the block size and the pieces the bytes come in, the stream is the one
+// the one-thread writer makes, and the sink sees it only from the calling thread.
+TEST(ParallelChunkWriter, WritesTheSameBytesAsTheOneThreadWriter) {
+    Bytes raw = Cat(Cat(test::Words(3 * MIB + 11), test::Noise(MIB)), Bytes(2 * MIB, 0));
+    struct Case {
+        std::size_t size, block, piece;
+    };
+    const std::vector<Case> cases = {
+        {raw.size(), MIB, 1000000},
+        {raw.size(), MIB, raw.size()},
+        {4 * MIB, MIB, MIB},
+        {raw.size(), 4096, 77777},
+        {0, MIB, 1000},
+        {1, MIB, 1},
+        {MIB + 1, MIB, 3 * MIB},
+        {100000, 16, 333},
+    };
+    for (const auto& c : cases) {
+        std::span<const std::uint8_t> input(raw.data(), c.size);
+        Bytes one;
+        ChunkStreamWriter w([&one](const std::uint8_t* d, std::size_t n) { one.insert(one.end(), d, d + n); },
+                            c.block);
+        w.Write(input);
+        w.Flush();
+        for (unsigned threads : {1u, 2u, 5u, 0u}) {
+            Bytes many;
+            const auto caller = std::this_thread::get_id();
+            bool otherThread = false;
+            ParallelChunkWriter p(
+                [&](const std::uint8_t* d, std::size_t n) {
+                    otherThread |= std::this_thread::get_id() != caller;
+                    many.insert(many.end(), d, d + n);
+                },
+                threads, c.block);
+            for (std::size_t at = 0; at < input.size(); at += c.piece)
+                p.Write(input.subspan(at, std::min(c.piece, input.size() - at)));
+            p.Flush();
+            p.Flush();  // a second flush adds nothing
+            EXPECT_EQ(many, one) << "size " << c.size << " block " << c.block << " threads " << threads;
+            EXPECT_EQ(p.BytesIn(), c.size);
+            EXPECT_EQ(p.BytesOut(), one.size());
+            EXPECT_FALSE(otherThread);
+        }
+    }
+}
+
+TEST(ParallelChunkWriter, KeepsWritingAfterAFlushAndStopsCleanlyUnflushed) {
+    Bytes raw = test::Words(5 * MIB);
+    Bytes one = Compress(Bytes(raw.begin(), raw.begin() + 3 * MIB + 5));
+    Bytes two = Compress(Bytes(raw.begin() + 3 * MIB + 5, raw.end()));
+    Bytes many;
+    {
+        ParallelChunkWriter p(
+            [&](const std::uint8_t* d, std::size_t n) { many.insert(many.end(), d, d + n); }, 3);
+        p.Write(std::span<const std::uint8_t>(raw).first(3 * MIB + 5));
+        p.Flush();
+        EXPECT_EQ(many, one);
+        p.Write(std::span<const std::uint8_t>(raw).subspan(3 * MIB + 5));
+        p.Flush();
+    }
+    EXPECT_EQ(many, Cat(one, two));
+    // Dropped before its flush: the workers stop and nothing more reaches the sink.
+    std::size_t emitted = 0;
+    {
+        ParallelChunkWriter p([&](const std::uint8_t*, std::size_t n) { emitted += n; }, 4);
+        p.Write(raw);
+    }
+    EXPECT_LT(emitted, Compress(raw).size());
+    // A sink that fails: its error leaves the call that reached it.
+    ParallelChunkWriter failing(
+        [](const std::uint8_t*, std::size_t) { throw std::runtime_error("disk full"); }, 2);
+    EXPECT_THROW(
+        {
+            failing.Write(raw);
+            failing.Flush();
+        },
+        std::runtime_error);
 }
 
 }  // namespace

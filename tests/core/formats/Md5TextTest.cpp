@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "TestBytes.h"
+#include "support/Bytes.h"
 
 namespace rf::core {
 namespace {
@@ -18,7 +18,7 @@ TEST(Md5Text, KnownDigestsInBothCases) {
 }
 
 TEST(Md5Text, PiecesAndFilesGiveTheSameText) {
-    auto bytes = test::RandomBytes(3 << 20);
+    auto bytes = test::Noise(3 << 20);
     const auto whole = Md5Hex(bytes);
     Md5Text md5;
     for (std::size_t off = 0; off < bytes.size(); off += 100000) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TestBytes.h"
+#include "support/Bytes.h"
 
 namespace rf::core {
 namespace {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "TestBytes.h"
 #include "core/formats/ChunkStreamReader.h"
 #include "core/formats/FormatError.h"
 #include "core/formats/ZPackReader.h"
 #include "core/formats/ZPackTable.h"
 #include "core/formats/ZPackWriter.h"
+#include "support/Bytes.h"
 
 namespace rf::core {
 namespace {
@@ -79,8 +79,8 @@ TEST(ZPack, WritesTheDocumentedLayout) {
 
 TEST(ZPack, RoundTripsMembersWhateverThePieceSize) {
     std::vector<Member> members = {
-        {"ResourceList", test::TextBytes(5000)}, {"empty", {}},
-        {"one_chunk", test::TextBytes(1048576)}, {"partial_last", test::RandomBytes(1048576 + 4321)},
+        {"ResourceList", test::Words(5000)},    {"empty", {}},
+        {"one_chunk", test::Words(1048576)},    {"partial_last", test::Noise(1048576 + 4321)},
         {std::string(300, 'n'), Of({1, 2, 3})},
     };
     auto archive = Pack(members);
@@ -161,7 +161,7 @@ TEST(ZPack, MalformedHeadersAreRefused) {
     EXPECT_EQ(table->entries[0].rawSize, -7);
 
     // A short member region is an error once the input ends.
-    auto archive = Pack({{"a", test::TextBytes(100)}, {"b", test::TextBytes(100)}});
+    auto archive = Pack({{"a", test::Words(100)}, {"b", test::Words(100)}});
     archive.pop_back();
     EXPECT_EQ(ErrorOf(archive), UNEXPECTED_END_TEXT);
 }

@@ -6,12 +6,14 @@
 #include <array>
 #include <fstream>
 
-#include "../EngineFixture.h"
 #include "engine/Paths.h"
+#include "engine/assets/ImageCodec.h"
+#include "engine/assets/SpriteAsset.h"
+#include "engine/assets/TextureAsset.h"
 #include "engine/graphics/BuiltinResources.h"
-#include "engine/graphics/PngCodec.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/Texture.h"
+#include "support/EngineFixture.h"
 
 namespace rf::engine::testing {
 namespace {
@@ -46,24 +48,26 @@ TEST(TextureTest, FormatsSizeTheirPixelsAndDecodeToRGBA) {
     EXPECT_FALSE(etc.DecodeToRGBA(rgba));
 }
 
-TEST(TextureTest, PngRoundTripKeepsPixelsAndBottomUpRows) {
+TEST(TextureTest, PngRoundTripKeepsPixelsAndSinglePixelsDecode) {
     Texture t(3, 2, ETextureFormat::RGBA32);
     std::vector<std::uint8_t> px(3 * 2 * 4);
     for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>(i * 9);
     ASSERT_TRUE(t.LoadRawTextureData(px));
-    std::string error;
-    auto png = PngCodec::Encode(t, error);
-    ASSERT_FALSE(png.empty()) << error;
-    auto back = PngCodec::Decode(png, error);
-    ASSERT_NE(back, nullptr) << error;
-    EXPECT_EQ(back->width(), 3);
-    EXPECT_EQ(back->height(), 2);
-    EXPECT_EQ(back->format(), ETextureFormat::RGBA32);
-    EXPECT_EQ(back->pixels(), px);
-
-    std::vector<std::uint8_t> junk = {0x89, 'P', 'N', 'G', 1, 2, 3};
-    EXPECT_EQ(PngCodec::Decode(junk, error), nullptr);
-    EXPECT_FALSE(error.empty());
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(t.DecodeToRGBA(rgba));
+    auto png = ImageCodec::EncodePng({3, 2, rgba});
+    auto back = ImageCodec::Decode(png);
+    EXPECT_EQ(back.width, 3u);
+    EXPECT_EQ(back.height, 2u);
+    EXPECT_EQ(back.rgba, px);
+    // A single pixel reads back through the same conversion.
+    Texture small(2, 1, ETextureFormat::RGB565);
+    ASSERT_TRUE(small.LoadRawTextureData(std::vector<std::uint8_t>{0x00, 0xF8, 0xE0, 0x07}));
+    std::uint8_t pixel[4];
+    ASSERT_TRUE(small.GetPixel(1, 0, pixel));
+    EXPECT_EQ((std::array<std::uint8_t, 4>{pixel[0], pixel[1], pixel[2], pixel[3]}),
+              (std::array<std::uint8_t, 4>{0, 255, 0, 255}));
+    EXPECT_FALSE(small.GetPixel(2, 0, pixel));
 }
 
 TEST(TextureTest, SpritesClipToTheirTextureAndGiveTextureCoordinates) {
@@ -75,6 +79,23 @@ TEST(TextureTest, SpritesClipToTheirTextureAndGiveTextureCoordinates) {
     EXPECT_EQ(Sprite::FromTexture(tex)->rect(), (Rect{0, 0, 100, 50}));
 }
 
+TEST(TextureTest, BundleAssetsBecomeTexturesAndSpritesTheUICanShow) {
+    auto asset = std::make_shared<TextureAsset>("UI/Atlas/icons.texture", 2, 2, core::EPixelStore::RGB565,
+                                                std::vector<std::uint8_t>(8, 0xFF));
+    SpriteAsset spriteAsset("UI/Atlas/icons/ok.sprite", asset, Rect{0, 0, 2, 1}, Vector2{0.5f, 0},
+                            SpriteBorder{1, 0, 0, 0});
+    auto sprite = Sprite::FromAsset(spriteAsset);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->texture()->format(), ETextureFormat::RGB565);
+    EXPECT_EQ(sprite->texture()->pixels(), asset->pixels());
+    EXPECT_EQ(sprite->rect(), (Rect{0, 0, 2, 1}));
+    EXPECT_EQ(sprite->pivot(), (Vector2{0.5f, 0}));
+    EXPECT_EQ(sprite->border().left, 1);
+    // Encoded stores never reach here undecoded; a mismatched payload is refused.
+    TextureAsset bad("x.texture", 4, 4, core::EPixelStore::RGBA32, std::vector<std::uint8_t>(3));
+    EXPECT_EQ(Texture::FromAsset(bad), nullptr);
+}
+
 class BuiltinResourcesTest : public EngineTest {
   protected:
     void SetUp() override {
@@ -82,9 +103,7 @@ class BuiltinResourcesTest : public EngineTest {
         root = std::filesystem::temp_directory_path() / ("rf-builtin-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root / "app/Resources/UI");
         std::filesystem::create_directories(root / "data");
-        Texture t(2, 2, ETextureFormat::RGB24);
-        std::string error;
-        auto png = PngCodec::Encode(t, error);
+        auto png = ImageCodec::EncodePng({2, 2, std::vector<std::uint8_t>(16, 200)});
         std::ofstream(root / "app/Resources/UI/logo.png", std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
         std::ofstream(root / "app/Resources/UI/broken.png") << "not a picture";
@@ -111,7 +130,7 @@ TEST_F(BuiltinResourcesTest, LoadsByKeyOnceAndRefusesKeysThatLeaveTheFolder) {
     EXPECT_EQ(res.LoadTexture("UI/missing.png"), nullptr);
     EXPECT_TRUE(log->Contains("Built-in resource not found: UI/missing.png"));
     EXPECT_EQ(res.LoadTexture("UI/broken.png"), nullptr);
-    EXPECT_TRUE(log->Contains("is not a readable PNG"));
+    EXPECT_TRUE(log->Contains("is not a readable picture"));
     for (const char* bad : {"../data/x.png", "/etc/passwd", "UI\\logo.png", ""}) {
         EXPECT_EQ(res.LoadTexture(bad), nullptr) << bad;
         EXPECT_FALSE(res.Exists(bad)) << bad;

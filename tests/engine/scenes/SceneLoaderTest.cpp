@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "../EngineFixture.h"
 #include "engine/scenes/ComponentRegistry.h"
 #include "engine/scenes/SceneLoader.h"
+#include "support/EngineFixture.h"
 
 namespace rf::engine::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "TweenFixture.h"
+#include "support/TweenFixture.h"
 
 namespace rf::engine::testing {
 namespace {

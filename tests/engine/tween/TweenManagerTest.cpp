@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "TweenFixture.h"
+#include "engine/Engine.h"
+#include "support/TweenFixture.h"
 
 namespace rf::engine::testing {
 namespace {
@@ -119,7 +120,7 @@ TEST_F(TweenManagerTest, AThrowingSetterIsKilledQuietlyInSafeModeAndRethrownOthe
     for (bool safe : {true, false}) {
         manager.Reset();
         manager.Init(false, safe);
-        log->Clear();
+        capture.Clear();
         float fine = 0;
         FloatTween* bad = manager.Value(0, 1, 1, [](float) { throw std::runtime_error("no such material"); });
         manager.Value(0, 1, 1, [&](float v) { fine = v; })->SetEase(EEase::Linear);
@@ -234,7 +235,27 @@ TEST_F(TweenManagerTest, ResetForgetsEverything) {
     EXPECT_EQ(manager.PooledCount(), 0);
     EXPECT_FALSE(manager.Recycling());
     EXPECT_TRUE(manager.SafeMode());
-    EXPECT_EQ(&TweenManager::Instance(), &TweenManager::Instance());
+}
+
+TEST(TweenManagerOfARun, EachEngineStepsItsOwnAfterTheComponentUpdates) {
+    Settings settings;
+    settings.clock = EClockMode::Fixed;
+    settings.fps = 10;
+    float value = 0;
+    {
+        Engine engine(settings);
+        TweenManager::Instance().Init(true, false);
+        TweenManager::Instance().Value(0, 1, 1, [&](float v) { value = v; });
+        engine.Step();
+        EXPECT_GT(value, 0.0f);  // a tenth of the way in, eased
+        EXPECT_EQ(TweenManager::Instance().ActiveCount(), 1);
+    }
+    const float left = value;
+    Engine next(settings);
+    EXPECT_EQ(TweenManager::Instance().ActiveCount(), 0);
+    EXPECT_FALSE(TweenManager::Instance().Recycling());
+    next.Step();
+    EXPECT_EQ(value, left);
 }
 
 }  // namespace

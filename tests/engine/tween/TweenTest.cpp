@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "TweenFixture.h"
+#include "support/TweenFixture.h"
 
 namespace rf::engine::testing {
 namespace {

@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "../EngineFixture.h"
 #include "engine/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIRuntime.h"
+#include "support/EngineFixture.h"
 
 namespace rf::engine::testing {
 

@@ -1,0 +1,363 @@
+#include "ServerTree.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <vector>
+
+#include "core/formats/BundleList.h"
+#include "core/formats/ChunkStreamWriter.h"
+#include "core/formats/Md5Text.h"
+#include "core/formats/PackList.h"
+#include "core/formats/ResourceNames.h"
+#include "core/formats/ZPackWriter.h"
+#include "engine/AtomicFile.h"
+
+namespace rfpack {
+
+namespace fs = std::filesystem;
+using rf::core::BundleContainer;
+using rf::core::BundleInfo;
+using rf::core::EPackListKind;
+using rf::core::PackLine;
+using rf::core::PackList;
+
+namespace {
+
+constexpr const char* MANIFEST = "server.toml";
+
+struct Manifest {
+    fs::path file;
+    const toml::table* root = nullptr;
+
+    [[noreturn]] void Fail(const std::string& key, const std::string& what) const {
+        throw ManifestError(file.string() + ": " + key + ": " + what);
+    }
+    void CheckKeys(const toml::table& table, const std::string& where, std::set<std::string> known) const {
+        for (auto&& [k, v] : table) {
+            std::string key(k.str());
+            if (!known.count(key)) Fail(where.empty() ? key : where + "." + key, "unknown key");
+        }
+    }
+    std::string String(const toml::table& t, const std::string& where, const char* key, bool required,
+                       const std::string& fallback = "") const {
+        const toml::node* node = t.get(key);
+        std::string name = where.empty() ? key : where + "." + key;
+        if (!node) {
+            if (required) Fail(name, "missing");
+            return fallback;
+        }
+        if (!node->is_string()) Fail(name, "must be a string");
+        return node->value<std::string>().value_or("");
+    }
+    bool Bool(const toml::table& t, const std::string& where, const char* key) const {
+        const toml::node* node = t.get(key);
+        if (!node) return false;
+        if (!node->is_boolean()) Fail(where + "." + key, "must be a boolean");
+        return node->value<bool>().value_or(false);
+    }
+    std::vector<std::string> Strings(const toml::table& t, const std::string& where, const char* key) const {
+        std::vector<std::string> out;
+        const toml::node* node = t.get(key);
+        std::string name = where.empty() ? key : where + "." + key;
+        if (!node) return out;
+        const toml::array* array = node->as_array();
+        if (!array) Fail(name, "must be an array of strings");
+        for (auto&& e : *array) {
+            if (!e.is_string()) Fail(name, "must be an array of strings");
+            out.push_back(e.value<std::string>().value_or(""));
+        }
+        return out;
+    }
+    // The tables of an array of tables, each with its "key[i]" name.
+    std::vector<std::pair<std::string, const toml::table*>> Tables(const char* key) const {
+        std::vector<std::pair<std::string, const toml::table*>> out;
+        const toml::node* node = root->get(key);
+        if (!node) return out;
+        const toml::array* array = node->as_array();
+        if (!array) Fail(key, "must be an array of tables ([[" + std::string(key) + "]])");
+        for (std::size_t i = 0; i < array->size(); ++i) {
+            const toml::table* t = array->get(i)->as_table();
+            std::string name = std::string(key) + "[" + std::to_string(i) + "]";
+            if (!t) Fail(name, "must be a table");
+            out.emplace_back(name, t);
+        }
+        return out;
+    }
+    // A folder of the content, inside it.
+    fs::path Folder(const fs::path& content, const std::string& key, const std::string& dir) const {
+        if (dir.empty() || !rf::core::ResourceNames::IsSafeName(dir))
+            Fail(key, "must be a folder inside CONTENT");
+        fs::path p = content / dir;
+        std::error_code error;
+        if (!fs::is_directory(p, error)) Fail(key, "\"" + dir + "\" is not a folder");
+        return p;
+    }
+    void CheckListName(const std::string& key, const std::string& name) const {
+        if (name.empty() || name.find('/') != std::string::npos || !rf::core::ResourceNames::IsSafeName(name))
+            Fail(key, "\"" + name + "\" must be a plain file name");
+    }
+};
+
+std::string Read(const fs::path& p) {
+    return rf::engine::ReadFileBytes(p);
+}
+
+void Write(const fs::path& p, std::string_view bytes) {
+    fs::create_directories(p.parent_path());
+    rf::engine::WriteFileAtomic(p, bytes);
+}
+
+std::string Lz4Stream(std::string_view raw) {
+    std::string out;
+    rf::core::ChunkStreamWriter writer([&out](const std::uint8_t* data, std::size_t size) {
+        out.append(reinterpret_cast<const char*>(data), size);
+    });
+    writer.Write(raw.data(), raw.size());
+    writer.Flush();
+    return out;
+}
+
+std::string Md5(std::string_view bytes) {
+    return rf::core::Md5Text::Of(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+// Every regular file below folder as a name relative to it ("/" separators), in byte order.
+std::vector<std::string> FilesBelow(const Manifest& m, const std::string& key, const fs::path& folder) {
+    std::vector<std::string> names;
+    for (auto& entry :
+         fs::recursive_directory_iterator(folder, fs::directory_options::follow_directory_symlink)) {
+        if (!entry.is_regular_file()) continue;
+        std::string name = entry.path().lexically_relative(folder).generic_string();
+        if (name.find('|') != std::string::npos || name.find('\n') != std::string::npos ||
+            name.find('\r') != std::string::npos || !rf::core::ResourceNames::IsSafeName(name))
+            m.Fail(key,
+                   "file name \"" + rf::core::ResourceNames::Printable(name) + "\" cannot go into a list");
+        names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::int32_t Size32(const Manifest& m, const std::string& key, std::size_t size) {
+    if (size > 0x7fffffffu) m.Fail(key, "a file is larger than 2 GiB, which the lists cannot carry");
+    return static_cast<std::int32_t>(size);
+}
+
+}  // namespace
+
+void ServerTree::Build(const fs::path& content, const fs::path& out) {
+    Manifest m;
+    m.file = content / MANIFEST;
+    toml::table table;
+    try {
+        table = toml::parse_file(m.file.string());
+    } catch (const toml::parse_error& e) {
+        throw ManifestError(m.file.string() + ":" + std::to_string(e.source().begin.line) + ": " +
+                            std::string(e.description()));
+    }
+    m.root = &table;
+    m.CheckKeys(table, "",
+                {"version", "app_versions", "older", "app_download", "scripts", "data", "images", "bundles",
+                 "packages"});
+    const std::string version = m.String(table, "", "version", true);
+    if (version.empty() || version.find('/') != std::string::npos ||
+        !rf::core::ResourceNames::IsSafeName(version))
+        m.Fail("version", "must be a plain folder name");
+    const fs::path kvr = out / "kvr";
+    const fs::path root = kvr / version;
+
+    // The version file: older records first, then one per application version served by this tree.
+    nlohmann::json versions = nlohmann::json::array();
+    for (auto& [key, t] : m.Tables("older")) {
+        m.CheckKeys(*t, key, {"exe", "data"});
+        versions.push_back(
+            {{"ExeVer", m.String(*t, key, "exe", true)}, {"DataVer", m.String(*t, key, "data", true)}});
+    }
+    for (const std::string& exe : m.Strings(table, "", "app_versions"))
+        versions.push_back({{"ExeVer", exe}, {"DataVer", version}});
+    Write(kvr / "ResourcePath_ANDROID.dat", versions.dump(2) + "\n");
+    nlohmann::json downloads = nlohmann::json::array();
+    for (auto& [key, t] : m.Tables("app_download")) {
+        m.CheckKeys(*t, key, {"platform", "url"});
+        downloads.push_back(
+            {{"Platform", m.String(*t, key, "platform", true)}, {"Url", m.String(*t, key, "url", true)}});
+    }
+    Write(kvr / "APP_DownloadPath.dat", downloads.dump(2) + "\n");
+
+    // Scripts.
+    if (const toml::node* node = table.get("scripts")) {
+        const toml::table* t = node->as_table();
+        if (!t) m.Fail("scripts", "must be a table");
+        m.CheckKeys(*t, "scripts", {"dir"});
+        fs::path dir = m.Folder(content, "scripts.dir", m.String(*t, "scripts", "dir", true));
+        std::vector<PackLine> lines;
+        for (const std::string& name : FilesBelow(m, "scripts.dir", dir)) {
+            std::string bytes = Read(dir / name);
+            lines.push_back({PackLine::EStatus::Ok, name, Md5(bytes), 0, 0});
+            Write(root / "LuaScripts" / name, bytes);
+        }
+        Write(root / "LuaScripts" / "LuaScripts.dat", PackList::Format(lines, EPackListKind::Script));
+    }
+
+    // Data and image lists.
+    std::set<std::string> listNames;
+    for (const char* kind : {"data", "images"}) {
+        const bool images = std::string(kind) == "images";
+        for (auto& [key, t] : m.Tables(kind)) {
+            m.CheckKeys(*t, key, {"list", "dir"});
+            std::string list = m.String(*t, key, "list", true);
+            m.CheckListName(key + ".list", list);
+            if (!listNames.insert(list).second) m.Fail(key + ".list", "\"" + list + "\" is listed twice");
+            fs::path dir = m.Folder(content, key + ".dir", m.String(*t, key, "dir", true));
+            std::vector<PackLine> lines;
+            for (const std::string& file : FilesBelow(m, key + ".dir", dir)) {
+                std::string name = list + "/" + file;
+                std::string bytes = Read(dir / file);
+                PackLine line{PackLine::EStatus::Ok, name, Md5(bytes), Size32(m, key, bytes.size()), 0};
+                if (images) {
+                    std::string packed = Lz4Stream(bytes);
+                    line.packedSize = Size32(m, key, packed.size());
+                    Write(root / "ResourcesPacked" / (name + ".lz4"), packed);
+                } else {
+                    Write(root / "ResourcesPacked" / name, bytes);
+                }
+                lines.push_back(std::move(line));
+            }
+            Write(root / "ResourcesPacked" / (list + ".dat"),
+                  PackList::Format(lines, images ? EPackListKind::Image : EPackListKind::Data));
+        }
+    }
+
+    // Bundles, served as LZ4 streams.
+    BundleContainer resources;
+    resources.version = version;
+    std::map<std::string, std::string> installed;  // bundle name -> its installed bytes
+    for (auto& [key, t] : m.Tables("bundles")) {
+        m.CheckKeys(*t, key, {"name", "file", "assets", "dependencies", "late"});
+        BundleInfo info;
+        info.name = m.String(*t, key, "name", true);
+        if (!rf::core::ResourceNames::IsSafeMemberName(info.name) || info.name == "ResourceList")
+            m.Fail(key + ".name", "\"" + info.name + "\" must be a plain file name");
+        if (resources.bundles.count(info.name))
+            m.Fail(key + ".name", "\"" + info.name + "\" is listed twice");
+        std::string file = m.String(*t, key, "file", true);
+        if (!rf::core::ResourceNames::IsSafeName(file))
+            m.Fail(key + ".file", "must be a file inside CONTENT");
+        std::error_code error;
+        if (!fs::is_regular_file(content / file, error))
+            m.Fail(key + ".file", "\"" + file + "\" is not a file");
+        std::string bytes = Read(content / file);
+        std::string served = Lz4Stream(bytes);
+        info.path = info.name;
+        info.crc = BundleContainer::CrcOf(served);
+        info.size = static_cast<std::int64_t>(served.size());
+        info.late = m.Bool(*t, key, "late");
+        info.assets = m.Strings(*t, key, "assets");
+        info.dependencies = m.Strings(*t, key, "dependencies");
+        Write(root / "Android" / "Resources" / (info.name + ".abpak"), served);
+        installed[info.name] = std::move(bytes);
+        resources.bundles[info.name] = std::move(info);
+    }
+    for (auto& [name, info] : resources.bundles)
+        for (const std::string& dependency : info.dependencies)
+            if (!resources.bundles.count(dependency))
+                m.Fail("bundles",
+                       "\"" + name + "\" depends on \"" + dependency + "\", which is not a bundle");
+    Write(root / "Android" / "Resources" / "ResourceList.dat", resources.Write(false));
+
+    // Packages.
+    BundleContainer basePackages, patchPackages;
+    basePackages.version = patchPackages.version = version;
+    for (auto& [key, t] : m.Tables("packages")) {
+        m.CheckKeys(*t, key, {"name", "kind", "bundles", "files"});
+        std::string name = m.String(*t, key, "name", true);
+        if (!rf::core::ResourceNames::IsSafeMemberName(name))
+            m.Fail(key + ".name", "must be a plain file name");
+        std::string kind = m.String(*t, key, "kind", false, "base");
+        if (kind != "base" && kind != "patch") m.Fail(key + ".kind", "must be \"base\" or \"patch\"");
+        BundleContainer& list = kind == "base" ? basePackages : patchPackages;
+        if (list.bundles.count(name)) m.Fail(key + ".name", "\"" + name + "\" is listed twice");
+        rf::core::ZPackWriter writer;
+        BundleContainer carried;
+        carried.version = version;
+        std::set<std::string> members{"ResourceList"};
+        for (const std::string& bundle : m.Strings(*t, key, "bundles")) {
+            auto it = resources.bundles.find(bundle);
+            if (it == resources.bundles.end()) m.Fail(key + ".bundles", "\"" + bundle + "\" is not a bundle");
+            if (!members.insert(bundle).second)
+                m.Fail(key + ".bundles", "\"" + bundle + "\" is carried twice");
+            carried.bundles[bundle] = it->second;
+        }
+        std::string listText = carried.Write(true);
+        writer.Add("ResourceList",
+                   std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(listText.data()),
+                                                 listText.size()));
+        for (auto& [bundle, info] : carried.bundles) {
+            const std::string& bytes = installed[bundle];
+            writer.Add(bundle, std::span<const std::uint8_t>(
+                                   reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        }
+        for (const std::string& file : m.Strings(*t, key, "files")) {
+            std::error_code error;
+            if (!rf::core::ResourceNames::IsSafeName(file) || !fs::is_regular_file(content / file, error))
+                m.Fail(key + ".files", "\"" + file + "\" is not a file inside CONTENT");
+            std::string member = fs::path(file).filename().string();
+            if (!members.insert(member).second)
+                m.Fail(key + ".files", "two members named \"" + member + "\"");
+            std::string bytes = Read(content / file);
+            writer.Add(member, std::span<const std::uint8_t>(
+                                   reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        }
+        std::string archive;
+        try {
+            writer.Finish([&archive](const std::uint8_t* data, std::size_t size) {
+                archive.append(reinterpret_cast<const char*>(data), size);
+            });
+        } catch (const std::exception& e) {
+            m.Fail(key, std::string("the archive cannot be written: ") + e.what());
+        }
+        Write(root / "Android" / "BasePackage" / (name + ".zfp"), archive);
+        BundleInfo info;
+        info.name = info.path = name;
+        info.crc = BundleContainer::CrcOf(archive);
+        info.size = static_cast<std::int64_t>(archive.size());
+        list.bundles[name] = std::move(info);
+    }
+    Write(root / "Android" / "BasePackage" / "BasePackageList.dat", basePackages.Write(false));
+    Write(root / "Android" / "PatchData" / "PatchDataList.dat", patchPackages.Write(false));
+}
+
+void AddServerTreeVerb(CLI::App& app, Action& action) {
+    struct Args {
+        std::string content, out;
+    };
+    auto args = std::make_shared<Args>();
+    auto* verb = app.add_subcommand(
+        "server-tree",
+        "Turn the content folder CONTENT (described by CONTENT/server.toml) into a download-server tree "
+        "under OUT/kvr/. Exit status: 0 done, 1 an I/O failure, 2 a usage or manifest error");
+    verb->add_option("CONTENT", args->content, "content folder holding server.toml")->required();
+    verb->add_option("OUT", args->out, "output folder; the tree goes to OUT/kvr/")->required();
+    verb->callback([&action, args] {
+        action = [args] {
+            try {
+                ServerTree::Build(args->content, args->out);
+                return 0;
+            } catch (const ManifestError& e) {
+                std::cerr << "rfpack: " << e.what() << "\n";
+                return 2;
+            } catch (const std::exception& e) {
+                std::cerr << "rfpack: server-tree: " << e.what() << "\n";
+                return 1;
+            }
+        };
+    });
+}
+
+}  // namespace rfpack

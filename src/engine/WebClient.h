@@ -1,0 +1,59 @@
+#pragma once
+// The engine's web transfers: one libcurl multi handle (which keeps connections open and reuses them
+// for later requests to the same host), the trust settings every request gets, and the limits. The
+// engine owns one, polls it at the start of every routine pass and sleeps on its sockets when a frame
+// has nothing else to do.
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace rf::engine {
+
+class WebRequest;
+
+struct WebSettings {
+    // Extra trusted CA certificates (PEM), added to the system's trust store.
+    std::filesystem::path caFile;
+    // Seconds to wait for a connection, and seconds a transfer may move no byte before it fails.
+    double connectTimeout = 10;
+    double stallTimeout = 30;
+};
+
+class WebClient {
+  public:
+    explicit WebClient(WebSettings settings = {});
+    WebClient(const WebClient&) = delete;
+    WebClient& operator=(const WebClient&) = delete;
+    // Transfers still running end with the error "aborted".
+    ~WebClient();
+
+    const WebSettings& settings() const { return settings_; }
+
+    // Starts a transfer; the client keeps the request alive until it ends.
+    void Start(const std::shared_ptr<WebRequest>& request);
+    // Stops a running transfer without completing it.
+    void Abort(WebRequest& request);
+    // Moves every transfer on and completes those that ended.
+    void Poll();
+    // Sleeps up to the given seconds, waking early when a transfer's socket has something to do.
+    void Wait(double seconds);
+    // Polls until the request has ended.
+    void RunUntilDone(WebRequest& request);
+    std::size_t ActiveCount() const { return active_.size(); }
+
+  private:
+    friend class WebRequest;
+    // Applies the trust settings and limits to a request's handle.
+    void Configure(void* easy) const;
+    void ReadCompletions();
+
+    WebSettings settings_;
+    void* multi_ = nullptr;
+    // The system's CA bundle with the extra CA file appended; empty when there is no extra file.
+    std::string caBlob_;
+    std::unordered_map<void*, std::shared_ptr<WebRequest>> active_;
+};
+
+}  // namespace rf::engine

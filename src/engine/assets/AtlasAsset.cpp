@@ -1,0 +1,16 @@
+#include "engine/assets/AtlasAsset.h"
+
+namespace rf::engine {
+
+AtlasAsset::AtlasAsset(std::string path, std::vector<std::string> atlasNames,
+                       std::vector<std::shared_ptr<SpriteAsset>> sprites)
+    : Asset(std::move(path), core::EAssetType::Atlas),
+      atlasNames_(std::move(atlasNames)),
+      sprites_(std::move(sprites)) {}
+
+void AtlasAsset::ReleasePayload() {
+    atlasNames_.clear();
+    sprites_.clear();
+}
+
+}  // namespace rf::engine

@@ -1,0 +1,203 @@
+// The asset request service on a real frame loop with the real scheduler and asset store: merged
+// requests, dependencies, lock names and their release, and what happens to bad bundles.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "client/assets/AssetRequestService.h"
+#include "core/assets/BundleWriter.h"
+#include "engine/Engine.h"
+#include "engine/assets/AssetStore.h"
+#include "engine/assets/TextAsset.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+namespace rf {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class AssetRequestServiceTest : public ::testing::Test {
+  protected:
+    AssetRequestServiceTest() {
+        engine::Settings settings;
+        settings.clock = engine::EClockMode::Fixed;
+        engine_ = std::make_unique<engine::Engine>(settings);
+        service_ = &AssetRequestService::Current();
+        service_->SetCatalog([this](const std::string& name) -> std::optional<AssetBundleRecord> {
+            if (auto it = assetMap_.find(name); it != assetMap_.end()) return records_.at(it->second);
+            if (auto it = records_.find(name); it != records_.end()) return it->second;
+            return std::nullopt;
+        });
+        service_->SetLocator(
+            [this](const std::string& bundle) { return "file://" + (dir_ / (bundle + ".abpak")); });
+    }
+    ~AssetRequestServiceTest() override { engine_.reset(); }
+
+    // A bundle of byte assets "<name>_<i>", each holding its own name; entered in the catalog.
+    void Bundle(const std::string& name, int assets, std::vector<std::string> deps = {},
+                std::size_t size = 16) {
+        core::BundleWriter w;
+        for (const auto& d : deps) w.AddDependency(d);
+        for (int i = 0; i < assets; ++i) {
+            core::BundleEntry e;
+            e.path = "Data/" + name + "_" + std::to_string(i) + ".bytes";
+            e.type = core::EAssetType::Bytes;
+            std::string key = name + "_" + std::to_string(i);
+            Bytes data(key.begin(), key.end());
+            data.resize(std::max(size, data.size()), ' ');
+            w.Add(e, data);
+            assetMap_[key] = name;
+        }
+        Bytes file = w.Finish();
+        std::ofstream(dir_ / (name + ".abpak"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        records_[name] = {name, std::move(deps)};
+    }
+
+    // Calls land in the journal as "name:text-of-asset:arg".
+    MvResourceLoadCallback Journal() {
+        return [this](const std::string& name, const std::shared_ptr<engine::Asset>& asset,
+                      const std::vector<std::any>& args) {
+            auto* text = dynamic_cast<engine::TextAsset*>(asset.get());
+            std::string body = text ? std::string(text->text()) : "?";
+            body.erase(body.find_last_not_of(' ') + 1);
+            journal_.push_back(name + ":" + body + ":" +
+                               (args.empty() ? "" : std::any_cast<std::string>(args[0])));
+        };
+    }
+
+    int StepUntil(const std::function<bool()>& done, int limit = 100) {
+        for (int f = 0; f < limit; ++f) {
+            if (done()) return f;
+            engine_->Step();
+        }
+        return limit;
+    }
+    const engine::AssetStore::Counters& Counters() { return engine::AssetStore::Instance().counters(); }
+
+    std::unique_ptr<engine::Engine> engine_;
+    test::TempFolder dir_;
+    test::LogCapture log_;
+    AssetRequestService* service_ = nullptr;
+    std::map<std::string, std::string> assetMap_;
+    std::map<std::string, AssetBundleRecord> records_;
+    std::vector<std::string> journal_;
+};
+
+TEST_F(AssetRequestServiceTest, ABurstOfRequestsCostsOneReadPerBundleAndOneLoadPerAsset) {
+    for (int b = 0; b < 20; ++b) Bundle("b" + std::to_string(b), 10, {}, 64u << 10);
+    std::map<std::string, int> calls;
+    auto count = [&](const std::string& name, const std::shared_ptr<engine::Asset>& asset,
+                     const std::vector<std::any>&) {
+        if (asset && asset->name() == name) ++calls[name];
+    };
+    for (int i = 0; i < 10000; ++i)
+        service_->Load("b" + std::to_string(i % 20) + "_" + std::to_string(i / 20 % 10), "", count);
+    int frames =
+        StepUntil([&] { return service_->assetRequests().empty() && service_->bundleRequests().empty(); });
+    EXPECT_LE(frames, 30);
+    EXPECT_EQ(Counters().bundleReads, 20u);
+    EXPECT_EQ(Counters().assetLoads, 200u);
+    ASSERT_EQ(calls.size(), 200u);
+    for (const auto& [name, n] : calls) EXPECT_EQ(n, 50) << name;
+    EXPECT_EQ(log_.ErrorCount(), 0u) << log_.Errors();
+}
+
+TEST_F(AssetRequestServiceTest, DuplicatesMergeInRequestOrderAndTheSecondLockIsIgnored) {
+    Bundle("ui", 2);
+    service_->Load("ui_0", "", Journal(), {std::string("first")});
+    service_->Load("ui_0", "UI", Journal(), {std::string("second")});
+    service_->Load("ui_1", "", Journal(), {std::string("third")});
+    StepUntil([&] { return journal_.size() == 3; });
+    EXPECT_EQ(journal_, (std::vector<std::string>{"ui_0:ui_0:first", "ui_0:ui_0:second", "ui_1:ui_1:third"}));
+    EXPECT_EQ(Counters().bundleReads, 1u);
+    // Loaded with lock "": released on the first idle frame, the delivered assets still valid.
+    engine_->Step();
+    EXPECT_TRUE(service_->bundleRequests().empty());
+    EXPECT_EQ(engine::AssetStore::Instance().LoadedBundles().size(), 0u);
+}
+
+TEST_F(AssetRequestServiceTest, LockedBundlesStayUntilTheirNameIsUnloaded) {
+    Bundle("locked", 1);
+    Bundle("free", 1);
+    Bundle("other", 1);
+    std::shared_ptr<engine::Asset> kept;
+    service_->Load("locked_0", "UI", [&](auto&, auto& asset, auto&) { kept = asset; });
+    service_->Load("free_0", "", Journal());
+    service_->Load("other_0", "Scene", Journal());
+    StepUntil([&] { return service_->assetRequests().empty(); });
+    engine_->Step();
+    EXPECT_EQ(service_->bundleRequests().size(), 2u);  // "free" went on the idle frame
+    EXPECT_TRUE(service_->bundleRequests().count("locked"));
+    service_->Unload("UI");
+    service_->Unload("UI");
+    EXPECT_EQ(service_->unloadRequests().size(), 1u);
+    engine_->Step();
+    EXPECT_EQ(service_->bundleRequests().size(), 1u);
+    EXPECT_TRUE(service_->bundleRequests().count("other"));
+    EXPECT_TRUE(service_->unloadRequests().empty());
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->IsAlive());  // releasing a bundle keeps what was taken from it
+}
+
+TEST_F(AssetRequestServiceTest, DependenciesLoadFirstOnceAndABundleCanBeNamedDirectly) {
+    Bundle("common", 3);
+    Bundle("panel", 1, {"common"});
+    Bundle("shop", 1, {"common"});
+    service_->Load("panel_0", "UI", Journal());
+    StepUntil([&] { return !journal_.empty(); });
+    EXPECT_TRUE(log_.Logged(engine::ELogLevel::Info, "Load \"common\" From file://"));
+    EXPECT_EQ(Counters().assetLoads, 4u);  // every asset of the dependency, then the one asked for
+    service_->Load("shop_0", "UI", Journal());
+    StepUntil([&] { return journal_.size() == 2; });
+    EXPECT_EQ(Counters().bundleReads, 3u);  // common was already loaded
+    // A request naming a bundle loads that bundle, then its asset of the same name (none here).
+    Bundle("ui_main", 1);
+    assetMap_["ui_main"] = "ui_main";
+    service_->Load("ui_main", "", Journal());
+    StepUntil([&] { return service_->assetRequests().empty(); });
+    EXPECT_TRUE(log_.Logged(engine::ELogLevel::Error, "Load \"ui_main\" Fail !! Asset Not Found In Bundle."));
+    EXPECT_EQ(journal_.size(), 2u);
+}
+
+TEST_F(AssetRequestServiceTest, BadBundlesDropTheirHandlersAndCyclesAreReported) {
+    Bundle("a", 1, {"b"});
+    Bundle("b", 1, {"a"});
+    service_->Load("a_0", "", Journal());
+    Bundle("broken", 1);
+    { std::ofstream(dir_ / "broken.abpak", std::ios::binary | std::ios::trunc) << "RFAB garbage"; }
+    service_->Load("broken_0", "", Journal());
+    records_["gone"] = {"gone", {}};
+    assetMap_["gone_0"] = "gone";
+    service_->Load("gone_0", "", Journal());
+    service_->Load("nowhere", "", Journal());
+    int frames = StepUntil([&] { return service_->assetRequests().empty(); });
+    EXPECT_LT(frames, 30);
+    EXPECT_TRUE(journal_.empty()) << journal_[0];
+    EXPECT_TRUE(log_.Logged(engine::ELogLevel::Error,
+                            "Load \"b\" Fail !! WebFetch Error : dependency cycle a -> b -> a"))
+        << log_.Errors();
+    EXPECT_TRUE(log_.Logged(engine::ELogLevel::Error, "Load \"broken_0\" Fail !! WebFetch Error : bundle:"))
+        << log_.Errors();
+    EXPECT_TRUE(log_.Logged(engine::ELogLevel::Error, "Load \"gone_0\" Fail !! WebFetch Error : cannot open"))
+        << log_.Errors();
+    EXPECT_TRUE(log_.Logged(engine::ELogLevel::Error, "Load \"nowhere\" Fail !! Asset Not Found In Bundle."));
+}
+
+TEST_F(AssetRequestServiceTest, BuiltInsAreTheFallbackAndAThrowingHandlerStopsNobody) {
+    auto builtIn =
+        std::make_shared<engine::TextAsset>("Lua/boot.txt", core::EAssetType::Text, Bytes{'b', 'i'});
+    service_->SetBuiltIns([&](const std::string& name) { return name == "boot" ? builtIn : nullptr; });
+    service_->Load("boot", "", [](auto&, auto&, auto&) { throw std::runtime_error("script broke"); });
+    service_->Load("boot", "", Journal());
+    service_->Load("", "", Journal());  // nothing for an empty name
+    StepUntil([&] { return service_->assetRequests().empty(); });
+    EXPECT_EQ(journal_, std::vector<std::string>{"boot:bi:"});
+    EXPECT_TRUE(
+        log_.Logged(engine::ELogLevel::Error, "Load \"boot\" Fail !! Callback Exception : script broke"));
+}
+
+}  // namespace
+}  // namespace rf

@@ -1,0 +1,255 @@
+// Web requests against an HTTPS server on loopback: responses, forms, failures, trust, limits, and the
+// way a routine waits on a transfer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/WebClient.h"
+#include "engine/WebRequest.h"
+#include "support/TestTlsServer.h"
+
+namespace rf::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WebRequestTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        folder = new fs::path(fs::temp_directory_path() / ("rf_web_" + std::to_string(::getpid())));
+        certs = new test::TestCertificates(*folder / "trusted");
+        strangers = new test::TestCertificates(*folder / "untrusted", "Somebody Else");
+    }
+    static void TearDownTestSuite() {
+        delete certs;
+        delete strangers;
+        fs::remove_all(*folder);
+        delete folder;
+    }
+    void SetUp() override {
+        server = std::make_unique<test::TestTlsServer>(*certs);
+        auto& s = server->server;
+        s.Get("/hello", [this](const httplib::Request& req, httplib::Response& res) {
+            ports.insert(req.remote_port);
+            res.set_header("X-Answer", "42");
+            res.set_content("hello world", "text/plain");
+        });
+        s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            std::string out = req.get_header_value("Content-Type") + "\n" + req.body;
+            if (req.is_multipart_form_data()) {
+                out = "multipart";
+                for (auto& [name, file] : req.files)
+                    out += "\n" + name + "=" + file.content + ";" + file.filename;
+            }
+            res.set_content(out, "text/plain");
+        });
+        s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
+                if (offset == 0) {
+                    sink.write("x", 1);
+                    return true;
+                }
+                // Silent for up to ten seconds, or until the test is over.
+                for (int i = 0; i < 200 && !stopping; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                sink.done();
+                return true;
+            });
+        });
+        server->Start();
+    }
+    void TearDown() override {
+        engine.reset();
+        stopping = true;
+        server.reset();
+    }
+    Settings Trusting() const {
+        Settings s;
+        s.clock = EClockMode::Fixed;
+        s.fps = 30;
+        s.caFile = certs->CaFile();
+        return s;
+    }
+    // Steps frames until the request is done (or a frame limit passes, in real seconds).
+    void StepUntilDone(WebRequest& request) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!request.IsDone() && std::chrono::steady_clock::now() < until) {
+            engine->Step();
+            engine->Web().Wait(0.01);
+        }
+    }
+
+    static fs::path* folder;
+    static test::TestCertificates* certs;
+    static test::TestCertificates* strangers;
+    std::unique_ptr<test::TestTlsServer> server;
+    std::unique_ptr<Engine> engine;
+    std::set<int> ports;
+    std::atomic<bool> stopping{false};
+};
+
+fs::path* WebRequestTest::folder = nullptr;
+test::TestCertificates* WebRequestTest::certs = nullptr;
+test::TestCertificates* WebRequestTest::strangers = nullptr;
+
+TEST_F(WebRequestTest, GetReadsCodeHeadersAndBodyAndReusesTheConnection) {
+    engine = std::make_unique<Engine>(Trusting());
+    for (int i = 0; i < 3; ++i) {
+        auto request = WebRequest::Get(server->Url("/hello"));
+        request->Send();
+        EXPECT_TRUE(request->isSent());
+        StepUntilDone(*request);
+        ASSERT_TRUE(request->IsDone());
+        EXPECT_EQ(request->error(), "");
+        EXPECT_EQ(request->responseCode(), 200);
+        EXPECT_EQ(request->body(), "hello world");
+        EXPECT_EQ(request->GetResponseHeader("x-answer"), "42");
+        EXPECT_EQ(request->GetResponseHeader("X-ANSWER"), "42");
+        EXPECT_EQ(request->GetResponseHeader("X-Missing"), "");
+        EXPECT_FLOAT_EQ(request->Progress(), 1.0f);
+    }
+    // Three requests, one connection: the client port never changed.
+    EXPECT_EQ(ports.size(), 1u);
+}
+
+TEST_F(WebRequestTest, PostsFormsMultipartAndRawBodies) {
+    engine = std::make_unique<Engine>(Trusting());
+    auto form = WebRequest::Post(server->Url("/echo"), {{"name", "Li Mu Bai"}, {"sect", "武當&劍"}});
+    EXPECT_TRUE(form->SendSync());
+    EXPECT_EQ(form->body(),
+              "application/x-www-form-urlencoded\nname=Li+Mu+Bai&sect=%E6%AD%A6%E7%95%B6%26%E5%8A%8D");
+
+    auto multipart = WebRequest::PostMultipart(
+        server->Url("/echo"), {{"token", "abc", "", ""}, {"shot", "PNG\0bytes", "a.png", "image/png"}});
+    EXPECT_TRUE(multipart->SendSync());
+    EXPECT_EQ(multipart->body(), "multipart\nshot=PNG;a.png\ntoken=abc;");
+
+    auto raw = WebRequest::PostRaw(server->Url("/echo"), "{\"a\":1}", "application/json");
+    EXPECT_TRUE(raw->SendSync());
+    EXPECT_EQ(raw->body(), "application/json\n{\"a\":1}");
+}
+
+TEST_F(WebRequestTest, FailuresAreDoneWithAnErrorText) {
+    engine = std::make_unique<Engine>(Trusting());
+    auto missing = WebRequest::Get(server->Url("/nothing-here"));
+    EXPECT_FALSE(missing->SendSync());
+    EXPECT_TRUE(missing->IsDone());
+    EXPECT_EQ(missing->responseCode(), 404);
+    EXPECT_EQ(missing->error(), "HTTP/1.1 404 Not Found");
+
+    // A port nobody listens on.
+    int port = server->port;
+    stopping = true;
+    server.reset();
+    auto refused = WebRequest::Get("https://127.0.0.1:" + std::to_string(port) + "/hello");
+    EXPECT_FALSE(refused->SendSync());
+    EXPECT_EQ(refused->responseCode(), 0);
+    EXPECT_NE(refused->error(), "");
+
+    auto scheme = WebRequest::Get("file:///etc/passwd");
+    EXPECT_FALSE(scheme->SendSync());
+    EXPECT_NE(scheme->error(), "");
+    EXPECT_EQ(scheme->body(), "");
+}
+
+TEST_F(WebRequestTest, CertificatesAreAlwaysVerified) {
+    // Without the extra CA the server's certificate does not validate.
+    Settings plain = Trusting();
+    plain.caFile.clear();
+    engine = std::make_unique<Engine>(plain);
+    auto untrusted = WebRequest::Get(server->Url("/hello"));
+    EXPECT_FALSE(untrusted->SendSync());
+    EXPECT_EQ(untrusted->responseCode(), 0);
+    EXPECT_NE(untrusted->error().find("certificate"), std::string::npos) << untrusted->error();
+
+    // Another CA does not help either; the right one does.
+    Settings other = Trusting();
+    other.caFile = strangers->CaFile();
+    engine.reset();
+    engine = std::make_unique<Engine>(other);
+    EXPECT_FALSE(WebRequest::Get(server->Url("/hello"))->SendSync());
+    engine.reset();
+    engine = std::make_unique<Engine>(Trusting());
+    EXPECT_TRUE(WebRequest::Get(server->Url("/hello"))->SendSync());
+    // The name must match as well: the certificate names 127.0.0.1 and localhost only.
+    auto wrongName = WebRequest::Get("https://127.0.0.2:" + std::to_string(server->port) + "/hello");
+    EXPECT_FALSE(wrongName->SendSync());
+}
+
+TEST_F(WebRequestTest, ATransferThatStallsFailsLikeANetworkError) {
+    Settings s = Trusting();
+    s.stallTimeout = 1;
+    engine = std::make_unique<Engine>(s);
+    auto stalled = WebRequest::Get(server->Url("/stall"));
+    // The server would finish after its pause; the limit ends the transfer first.
+    EXPECT_FALSE(stalled->SendSync());
+    EXPECT_NE(stalled->error().find("Timeout"), std::string::npos) << stalled->error();
+}
+
+TEST_F(WebRequestTest, ARoutineResumesInThePassAfterItsTransferFinished) {
+    engine = std::make_unique<Engine>(Trusting());
+    auto request = WebRequest::Get(server->Url("/hello"));
+    std::vector<std::uint64_t> resumedAt;
+    std::string seen;
+    auto task = [&]() -> Enumerator {
+        co_yield request->Send();
+        resumedAt.push_back(Time::frameCount());
+        seen = request->body();
+    };
+    engine->Routines().Start(task().Share());
+    StepUntilDone(*request);
+    ASSERT_TRUE(request->IsDone());
+    // Polling comes first in the routine pass, so the frame that saw the end also resumed the routine.
+    ASSERT_EQ(resumedAt.size(), 1u);
+    EXPECT_EQ(resumedAt[0], Time::frameCount());
+    EXPECT_EQ(seen, "hello world");
+}
+
+TEST_F(WebRequestTest, DisposeStopsARunningTransfer) {
+    engine = std::make_unique<Engine>(Trusting());
+    auto request = WebRequest::Get(server->Url("/stall"));
+    request->Send();
+    engine->Step();
+    request->Dispose();
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_EQ(request->error(), "aborted");
+    EXPECT_EQ(engine->Web().ActiveCount(), 0u);
+    request->Send();  // already sent: nothing happens
+    EXPECT_EQ(engine->Web().ActiveCount(), 0u);
+}
+
+TEST(ApplicationOpenUrl, LogsTheUrlAndRunsTheOpenerWithItAsTheOneArgument) {
+    auto log = std::make_shared<CaptureLogSink>();
+    Log::AddSink(log);
+    fs::path out = fs::temp_directory_path() / ("rf_opener_" + std::to_string(::getpid()));
+    fs::path script = out.string() + ".sh";
+    { std::ofstream(script) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << out.string() << "'\n"; }
+    fs::permissions(script, fs::perms::owner_all);
+    Settings s;
+    s.urlOpener = script.string();
+    {
+        Engine engine(s);
+        Application::OpenURL("https://example.org/get?a=1&b=$(rm -rf x)");
+    }
+    for (int i = 0; i < 200 && !fs::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(out);
+    std::string got((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(got, "1|https://example.org/get?a=1&b=$(rm -rf x)");
+    EXPECT_TRUE(log->Contains("Open URL : https://example.org/get?a=1&b=$(rm -rf x)"));
+    Log::RemoveSink(log);
+    fs::remove(out);
+    fs::remove(script);
+}
+
+}  // namespace
+}  // namespace rf::engine
