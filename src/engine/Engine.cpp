@@ -22,6 +22,7 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/WebClient.h"
+#include "engine/scenes/ComponentRegistry.h"
 #include "engine/tween/TweenManager.h"
 
 namespace rf::engine {
@@ -36,7 +37,8 @@ constexpr int MAX_DESTROY_ROUNDS = 64;
 
 }  // namespace
 
-Engine::Engine(const Settings& settings, Options options) : settings_(settings) {
+Engine::Engine(const Settings& settings, Options options)
+    : settings_(settings), kinds_(std::make_unique<ComponentRegistry>()) {
     if (current) throw std::logic_error("only one Engine may exist at a time");
     current = this;
     try {

@@ -31,6 +31,7 @@
 namespace rf::engine {
 
 class Component;
+class ComponentRegistry;
 class GameObject;
 class Scene;
 class WebClient;
@@ -86,6 +87,9 @@ class Engine {
     double FrameInterval() const;
 
     RoutineDriver& Routines() { return routines_; }
+    // The component kinds of this run: the engine's own, and whatever the client registers on top.
+    ComponentRegistry& Kinds() { return *kinds_; }
+    const ComponentRegistry& Kinds() const { return *kinds_; }
     // The web transfers of this run, polled at the start of every routine pass.
     WebClient& Web();
 
@@ -137,6 +141,7 @@ class Engine {
     // First member, so it outlives everything else the engine holds.
     Services services_;
     Settings settings_;
+    std::unique_ptr<ComponentRegistry> kinds_;
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> survivors_;
     std::vector<std::unique_ptr<Scene>> unloading_;

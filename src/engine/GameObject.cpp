@@ -12,6 +12,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/scenes/ComponentKind.h"
+#include "engine/scenes/SceneWriter.h"
 
 namespace rf::engine {
 namespace {
@@ -98,6 +100,47 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     return self;
 }
 
+std::unique_ptr<GameObject> GameObject::CreateDetached(std::string name) {
+    std::unique_ptr<GameObject> owned(new GameObject(std::move(name)));
+    auto transform = std::make_unique<Transform>();
+    owned->transform_ = transform.get();
+    transform->gameObject_ = owned.get();
+    owned->components_.push_back(std::move(transform));
+    owned->activeInHierarchy_ = false;
+    return owned;
+}
+
+void GameObject::AdoptDetached(std::unique_ptr<GameObject> child) {
+    child->transform_->parent_ = transform_;
+    transform_->children_.push_back(std::move(child));
+}
+
+GameObject* GameObject::AttachDetached(std::unique_ptr<GameObject> root, Scene& scene, Transform* parent) {
+    GameObject* self = root.get();
+    if (parent && !parent->gameObject()->destroying_) {
+        self->SetSceneRecursive(parent->gameObject()->scene_);
+        self->transform_->parent_ = parent;
+        parent->children_.push_back(std::move(root));
+    } else {
+        self->SetSceneRecursive(&scene);
+        scene.roots_.push_back(std::move(root));
+    }
+    return self;
+}
+
+void GameObject::MarkAttachedActive() {
+    Transform* parent = transform_->parent_;
+    activeInHierarchy_ = (parent ? parent->gameObject()->activeInHierarchy_ : true) && activeSelf_;
+    for (auto& child : transform_->children_) child->MarkAttachedActive();
+}
+
+void GameObject::WakeAttached() {
+    if (destroying_) return;
+    // Callbacks may add components or children: walk by index and re-read the sizes.
+    for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->SyncLive();
+    for (std::size_t i = 0; i < transform_->children_.size(); ++i) transform_->children_[i]->WakeAttached();
+}
+
 Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     if (!component) return nullptr;
     if (destroying_) {
@@ -119,6 +162,48 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     RequireEngine().Register(raw);
     raw->SyncLive();
     return raw;
+}
+
+Component* GameObject::GetComponent(const ComponentKind& kind) const {
+    for (auto& c : components_)
+        if (!c->destroying_ && kind.Matches(*c)) return c.get();
+    return nullptr;
+}
+
+std::vector<Component*> GameObject::GetComponents(const ComponentKind& kind) const {
+    std::vector<Component*> out;
+    for (auto& c : components_)
+        if (!c->destroying_ && kind.Matches(*c)) out.push_back(c.get());
+    return out;
+}
+
+Component* GameObject::GetComponentInChildren(const ComponentKind& kind, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (Component* c = GetComponent(kind)) return c;
+    for (auto& child : transform_->children_)
+        if (Component* c = child->GetComponentInChildren(kind, includeInactive)) return c;
+    return nullptr;
+}
+
+std::vector<Component*> GameObject::GetComponentsInChildren(const ComponentKind& kind,
+                                                            bool includeInactive) const {
+    std::vector<Component*> out;
+    auto walk = [&](auto& self, const GameObject* g) -> void {
+        if (!includeInactive && !g->activeInHierarchy_) return;
+        for (auto& c : g->components_)
+            if (!c->destroying_ && kind.Matches(*c)) out.push_back(c.get());
+        for (auto& child : g->transform_->children_) self(self, child.get());
+    };
+    walk(walk, this);
+    return out;
+}
+
+Component* GameObject::AddComponent(const ComponentKind& kind) {
+    if (!kind.CanCreate()) {
+        Log::Error(kind.Name() + " cannot be added to \"" + name_ + "\"");
+        return nullptr;
+    }
+    return AttachComponent(kind.Create());
 }
 
 Transform* GameObject::ReplaceTransform(std::unique_ptr<Transform> replacement) {
@@ -375,30 +460,7 @@ void GameObject::DestroyNow(GameObject* object) {
 }
 
 void GameObject::Dump(nlohmann::json& out) const {
-    out = nlohmann::json::object();
-    out["name"] = name_;
-    out["activeSelf"] = activeSelf_;
-    out["activeInHierarchy"] = activeInHierarchy_;
-    out["tag"] = tag_;
-    out["layer"] = layer_;
-    nlohmann::json components = nlohmann::json::array();
-    for (auto& c : components_) {
-        if (c->destroying_) continue;
-        nlohmann::json state = nlohmann::json::object();
-        c->DumpState(state);
-        state["kind"] = c->KindName();
-        state["enabled"] = c->IsEnabledSelf();
-        components.push_back(std::move(state));
-    }
-    out["components"] = std::move(components);
-    nlohmann::json children = nlohmann::json::array();
-    for (auto& child : transform_->children_) {
-        if (child->destroying_) continue;
-        nlohmann::json node;
-        child->Dump(node);
-        children.push_back(std::move(node));
-    }
-    out["children"] = std::move(children);
+    SceneWriter(RequireEngine().Kinds()).WriteObject(*this, out);
 }
 
 }  // namespace rf::engine

@@ -17,6 +17,7 @@
 
 namespace rf::engine {
 
+class ComponentKind;
 class Scene;
 
 class GameObject final : public Object {
@@ -97,6 +98,15 @@ class GameObject final : public Object {
             if (auto* t = g->GetComponent<T>()) return t;
         return nullptr;
     }
+    // The same lookups by registered kind (scripts and scene files name kinds at run time).
+    Component* GetComponent(const ComponentKind& kind) const;
+    Component* GetComponentInChildren(const ComponentKind& kind, bool includeInactive = false) const;
+    std::vector<Component*> GetComponentsInChildren(const ComponentKind& kind,
+                                                    bool includeInactive = false) const;
+    std::vector<Component*> GetComponents(const ComponentKind& kind) const;
+    // Null (and logged) for kinds that cannot be added by kind.
+    Component* AddComponent(const ComponentKind& kind);
+
     std::size_t ComponentCount() const { return components_.size(); }
     Component* ComponentAt(std::size_t index) const {
         return index < components_.size() ? components_[index].get() : nullptr;
@@ -128,8 +138,18 @@ class GameObject final : public Object {
     friend class Scene;
     friend class Engine;
     friend class Component;
+    friend class SceneBuild;
 
     explicit GameObject(std::string name);
+
+    // Scene files: objects are built asleep outside every scene (not active in the hierarchy, so
+    // nothing wakes), attached together, then woken in file order.
+    static std::unique_ptr<GameObject> CreateDetached(std::string name);
+    void AdoptDetached(std::unique_ptr<GameObject> child);
+    static GameObject* AttachDetached(std::unique_ptr<GameObject> root, Scene& scene, Transform* parent);
+    // First every attached tree takes its activity (so all of them can be found), then each wakes.
+    void MarkAttachedActive();
+    void WakeAttached();
 
     template <typename T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {

@@ -24,6 +24,8 @@ struct Settings {
     std::uint64_t frames = 0;  // stop after this many frames; 0 = no limit
     double seconds = 0;        // stop after this much unscaled time; 0 = no limit
     bool offline = false;
+    int screenWidth = 1280;  // the screen the canvases scale to (--screen WxH)
+    int screenHeight = 720;
     std::string urlOpener;  // program run with a URL as its one argument; "" = only log it
     // [log]
     std::filesystem::path logFile;

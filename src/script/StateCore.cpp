@@ -239,6 +239,18 @@ ClassInfo* StateCore::FindClass(const std::type_info& type) const {
     return it == classesByType_.end() ? nullptr : it->second;
 }
 
+ClassInfo* StateCore::FindClassByTable(lua_State* L, int idx) const {
+    if (lua_type(L, idx) != LUA_TTABLE) return nullptr;
+    idx = idx < 0 && idx > LUA_REGISTRYINDEX ? lua_gettop(L) + idx + 1 : idx;
+    for (const auto& [name, info] : classes_) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, info->TableRef());
+        bool same = lua_rawequal(L, -1, idx) != 0;
+        lua_pop(L, 1);
+        if (same) return info.get();
+    }
+    return nullptr;
+}
+
 ClassInfo& StateCore::CreateClass(std::string_view name) {
     if (ClassInfo* existing = FindClass(name)) return *existing;
     auto info = std::make_unique<ClassInfo>(main_, this, std::string(name));

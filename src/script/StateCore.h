@@ -66,6 +66,8 @@ class StateCore : public std::enable_shared_from_this<StateCore> {
     // Bound classes.
     ClassInfo* FindClass(std::string_view name) const;
     ClassInfo* FindClass(const std::type_info& type) const;
+    // The class whose global table is the value at idx (scripts name a class by its table), or null.
+    ClassInfo* FindClassByTable(lua_State* L, int idx) const;
     ClassInfo& CreateClass(std::string_view name);
     void BindType(ClassInfo& info, const std::type_info& type);
     // The classes whose named base no class is bound to; empty once every face is registered.

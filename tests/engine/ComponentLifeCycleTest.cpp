@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "support/EngineFixture.h"
 #include "engine/Enumerator.h"
+#include "support/EngineFixture.h"
 
 namespace rf::engine::testing {
 namespace {

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/EngineFixture.h"
 #include "engine/Scene.h"
+#include "support/EngineFixture.h"
 
 namespace rf::engine::testing {
 namespace {

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/EngineFixture.h"
 #include "engine/AtomicFile.h"
 #include "engine/Paths.h"
 #include "engine/Preferences.h"
+#include "support/EngineFixture.h"
 
 namespace rf::engine::testing {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "support/EngineFixture.h"
 #include "engine/AtomicFile.h"
+#include "support/EngineFixture.h"
 
 namespace rf::engine::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/EngineFixture.h"
 #include "engine/Application.h"
+#include "support/EngineFixture.h"
 
 namespace rf::engine::testing {
 namespace {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 
+#include "client/boot/InputScript.h"
 #include "client/boot/Main.h"
 #include "client/boot/SignalWatch.h"
 #include "client/boot/Subsystems.h"
@@ -15,15 +16,23 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Screen.h"
+#include "engine/scenes/SceneLoader.h"
+
+#include <filesystem>
+#include <optional>
 
 namespace rf {
 
 void ClientApp::BuildStartScene() {
-    auto* resources = engine::GameObject::Create("MvResourceManager");
-    resources->AddComponent<MvResourceManager>();
-    auto* boot = engine::GameObject::Create("Main");
-    boot->AddComponent<Main>();
-    engine::GameObject::Create(Facade::MANAGER_OBJECT_NAME);
+    engine::Engine* engine = engine::Engine::Current();
+    for (const Subsystem& subsystem : Subsystems::All())
+        if (subsystem.registerKinds) subsystem.registerKinds(engine->Kinds());
+    // The start scene is data: the boot object, the resource manager with its loading screen and
+    // message dialog, the manager object, the event system and the UI canvas.
+    engine::SceneLoader(engine->Kinds())
+        .LoadScene(std::filesystem::path(engine::Paths::dataPath()) / START_SCENE_FILE);
 }
 
 void ClientApp::Start(engine::Engine& engine, const ClientSettings& settings) {
@@ -44,6 +53,16 @@ int ClientApp::Run(const ClientSettings& settings) {
             return 2;
         }
     }
+    // A bad input script is a usage error before the first frame.
+    std::optional<InputScript> input;
+    if (!settings.inputFile.empty()) {
+        try {
+            input = InputScript::Load(settings.inputFile);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "runeframe: %s\n", e.what());
+            return 2;
+        }
+    }
     int status = 0;
     SignalWatch signals;
     try {
@@ -51,6 +70,8 @@ int ClientApp::Run(const ClientSettings& settings) {
         // context among them. Both go when the engine does, so the next run starts from nothing.
         engine::Engine engine(settings, std::move(options));
         try {
+            engine::Screen::SetResolution(settings.screenWidth, settings.screenHeight);
+            if (input) input->Attach(engine);
             Start(engine, settings);
             // A signal ends the run after the frame it arrived in, as a quit does.
             bool quitting = false;

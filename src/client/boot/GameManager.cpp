@@ -41,8 +41,4 @@ void GameManager::OnDestroy() {
     Util::Log("~GameManager was destroyed");
 }
 
-void GameManager::DumpState(nlohmann::json& out) const {
-    out["initialize"] = initialize();
-}
-
 }  // namespace rf

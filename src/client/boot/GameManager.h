@@ -17,7 +17,6 @@ class GameManager : public engine::Behaviour {
     const char* KindName() const override { return "GameManager"; }
     void Awake() override;
     void OnDestroy() override;
-    void DumpState(nlohmann::json& out) const override;
 
     void CheckExtractResource();
     void OnResourceInited();

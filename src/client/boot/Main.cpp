@@ -93,9 +93,4 @@ void Main::OnApplicationQuit() {
     if (auto* lua = LiveLuaManager()) lua->CallFunction("Game.OnApplicationQuit");
 }
 
-void Main::DumpState(nlohmann::json& out) const {
-    out["state"] = StateName(state);
-    out["luaManager"] = luaManager != nullptr;
-}
-
 }  // namespace rf

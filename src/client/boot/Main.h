@@ -44,7 +44,6 @@ class Main : public engine::Behaviour {
     void OnApplicationFocus(bool focus) override;
     void OnApplicationPause(bool pause) override;
     void OnApplicationQuit() override;
-    void DumpState(nlohmann::json& out) const override;
 
   private:
     static void SetState(EState value);

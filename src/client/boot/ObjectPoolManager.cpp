@@ -92,9 +92,10 @@ void ObjectPoolManager::DestroyPool(const std::string& name) {
     pools_.erase(it);
 }
 
-void ObjectPoolManager::DumpState(nlohmann::json& out) const {
-    auto& pools = out["pools"] = nlohmann::json::object();
+nlohmann::json ObjectPoolManager::PoolTable() const {
+    nlohmann::json pools = nlohmann::json::object();
     for (auto& [name, pool] : pools_) pools[name] = {{"idle", IdleCount(name)}, {"maxSize", pool.maxSize}};
+    return pools;
 }
 
 }  // namespace rf

@@ -16,7 +16,8 @@ class ObjectPoolManager : public engine::Behaviour {
     using Factory = std::function<engine::GameObject*()>;
 
     const char* KindName() const override { return "ObjectPoolManager"; }
-    void DumpState(nlohmann::json& out) const override;
+    // {name: {"idle": n, "maxSize": m}} for the scene dump.
+    nlohmann::json PoolTable() const;
 
     // A pool whose objects the factory makes; it keeps up to maxSize idle objects (inactive, parked
     // under the pool's own object) and pre-warms initSize of them. False when the name is taken.

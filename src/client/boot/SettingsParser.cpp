@@ -30,6 +30,28 @@ std::optional<std::string> ParseClock(std::string_view text, EClockMode& mode) {
     return std::nullopt;
 }
 
+// "WxH" with both sides whole numbers from 1 to 16384.
+std::optional<std::string> ParseScreen(std::string_view text, int& width, int& height) {
+    std::size_t x = text.find('x');
+    auto side = [](std::string_view s, int& out) {
+        if (s.empty() || s.size() > 5) return false;
+        int v = 0;
+        for (char c : s) {
+            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+            v = v * 10 + (c - '0');
+        }
+        if (v < 1 || v > 16384) return false;
+        out = v;
+        return true;
+    };
+    int w = 0, h = 0;
+    if (x == std::string_view::npos || !side(text.substr(0, x), w) || !side(text.substr(x + 1), h))
+        return std::string("must be WIDTHxHEIGHT, e.g. 1280x720 (each from 1 to 16384)");
+    width = w;
+    height = h;
+    return std::nullopt;
+}
+
 bool IsHostChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
 }
@@ -190,6 +212,12 @@ const std::map<std::string, std::map<std::string, Apply>, std::less<>>& Keys() {
                s.seconds = v;
                return std::nullopt;
            }},
+          {"screen",
+           [](const toml::node& node, ClientSettings& s,
+              const std::filesystem::path&) -> std::optional<std::string> {
+               if (auto e = Expect(node, toml::node_type::string, "a string")) return e;
+               return ParseScreen(node.value<std::string>().value_or(""), s.screenWidth, s.screenHeight);
+           }},
           {"url_opener", StringKey(&ClientSettings::urlOpener)},
           {"offline",
            [](const toml::node& node, ClientSettings& s,
@@ -249,7 +277,7 @@ CLI::Validator WholeNumber() {
 }  // namespace
 
 struct SettingsParser::Given {
-    std::string config, app, data, downloadHost, caFile, clock, log, logLevel, dumpScene;
+    std::string config, app, data, downloadHost, caFile, clock, log, logLevel, dumpScene, input, screen;
     int fps = 0;
     std::uint64_t frames = 0;
     double seconds = 0;
@@ -271,6 +299,8 @@ struct SettingsParser::Given {
     CLI::Option* xorKeyOption = nullptr;
     CLI::Option* skipOption = nullptr;
     CLI::Option* dumpOption = nullptr;
+    CLI::Option* inputOption = nullptr;
+    CLI::Option* screenOption = nullptr;
 };
 
 SettingsParser::SettingsParser(ClientSettings defaults) : defaults_(std::move(defaults)), given_(new Given) {}
@@ -304,6 +334,9 @@ void SettingsParser::AddOptions(CLI::App& app, bool clientOnly) {
                              ->check(CLI::Range(0, 255));
         g.skipOption = app.add_flag("--skip-update", g.skipUpdate, "boot without the resource update");
         g.dumpOption = app.add_option("--dump-scene", g.dumpScene, "write the scenes as JSON at exit");
+        g.inputOption = app.add_option("--input", g.input, "headless input script: FRAME VERB ARGS a line");
+        g.screenOption =
+            app.add_option("--screen", g.screen, "screen size WxH the canvases scale to (1280x720)");
     }
 }
 
@@ -341,6 +374,9 @@ std::optional<std::string> SettingsParser::Finish(ClientSettings& out) const {
     if (given(g.xorKeyOption)) s.xorKey = static_cast<std::uint32_t>(g.xorKey);
     if (given(g.skipOption)) s.skipUpdate = g.skipUpdate;
     if (given(g.dumpOption)) s.dumpScene = absolute(g.dumpScene);
+    if (given(g.inputOption)) s.inputFile = absolute(g.input);
+    if (given(g.screenOption))
+        if (auto error = ParseScreen(g.screen, s.screenWidth, s.screenHeight)) return "--screen " + *error;
     if (s.dataPath.empty()) return std::string("no data folder: set --data, XDG_DATA_HOME or HOME");
     // The client updates from a download server unless told to boot what it already has.
     if (g.skipOption && !s.skipUpdate && s.downloadHost.empty())
@@ -361,6 +397,9 @@ SettingsParser::Outcome SettingsParser::Parse(int argc, const char* const* argv,
         "as a quit does (quit callbacks, log, scene dump); a second one ends it at once.");
     SettingsParser parser(ClientSettings::Defaults(defaultApp));
     parser.AddOptions(app, true);
+    app.footer(
+        "Exit status: 0 a normal end or quit, 1 an internal failure, 2 a usage error, 3 a quit from the\n"
+        "update's error dialog, 130 / 143 after SIGINT / SIGTERM.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -6,14 +6,15 @@
 #include "client/faces/bind.h"
 #include "client/formats/bind.h"
 #include "client/net/bind.h"
+#include "client/ui/bind.h"
 #include "client/update/bind.h"
 
 namespace rf {
 
 namespace {
 constexpr Subsystem ALL[] = {
-    FORMATS_SUBSYSTEM, BRIDGE_SUBSYSTEM, FACES_SUBSYSTEM, NET_SUBSYSTEM,
-    UPDATE_SUBSYSTEM,  ASSETS_SUBSYSTEM, BOOT_SUBSYSTEM,
+    FORMATS_SUBSYSTEM, BRIDGE_SUBSYSTEM, FACES_SUBSYSTEM,  UI_SUBSYSTEM,
+    NET_SUBSYSTEM,     UPDATE_SUBSYSTEM, ASSETS_SUBSYSTEM, BOOT_SUBSYSTEM,
 };
 }  // namespace
 

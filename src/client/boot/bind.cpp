@@ -8,8 +8,11 @@
 #include "client/boot/ObjectPoolManager.h"
 #include "client/boot/RestartCommand.h"
 #include "client/boot/StartUpCommand.h"
+#include "client/bridge/LuaManager.h"
 #include "client/bridge/Util.h"
 #include "client/context/Facade.h"
+#include "client/net/NetworkManager.h"
+#include "engine/scenes/ComponentRegistry.h"
 #include "script/Class.h"
 #include "script/FunctionRef.h"
 #include "script/State.h"
@@ -80,6 +83,29 @@ void RegisterBootBindings(script::State& state) {
         .Method<&ObjectPoolManager::PreWarm>("PreWarm")
         .Method<&ObjectPoolManager::IdleCount>("IdleCount")
         .Method<&ObjectPoolManager::DestroyPool>("DestroyPool");
+}
+
+void RegisterBootKinds(engine::ComponentRegistry& kinds) {
+    kinds.Register<Main>("Main")
+        .Base<engine::Behaviour>()
+        .ReadOnly("state", [](const Main&) { return std::string(Main::StateName(Main::state)); })
+        .ReadOnly("luaManager", [](const Main& m) { return m.luaManager != nullptr; });
+    kinds.Register<GameManager>("GameManager")
+        .Base<engine::Behaviour>()
+        .ReadOnly("initialize",
+                  [](const GameManager&) { return static_cast<bool>(GameManager::initialize); });
+    kinds.Register<LuaManager>("LuaManager")
+        .Base<engine::Behaviour>()
+        .ReadOnly("running", &LuaManager::HasState)
+        .ReadOnly("starts", &LuaManager::starts)
+        .ReadOnly("memoryKiB", &LuaManager::MemoryKiB);
+    kinds.Register<LuaLooper>("LuaLooper")
+        .Base<engine::Behaviour>()
+        .ReadOnly("attached", &LuaLooper::attached);
+    kinds.Register<NetworkManager>("NetworkManager").Base<engine::Behaviour>();
+    kinds.Register<ObjectPoolManager>("ObjectPoolManager")
+        .Base<engine::Behaviour>()
+        .ReadOnly("pools", &ObjectPoolManager::PoolTable);
 }
 
 void StartBoot(engine::Engine&, const ClientSettings&) {

@@ -8,6 +8,8 @@ namespace rf {
 void RegisterBootBindings(script::State& state);                         // boot/bind.cpp
 void StartBoot(engine::Engine& engine, const ClientSettings& settings);  // boot/bind.cpp
 
-inline constexpr Subsystem BOOT_SUBSYSTEM{"boot", &RegisterBootBindings, &StartBoot};
+void RegisterBootKinds(engine::ComponentRegistry& kinds);  // boot/bind.cpp
+
+inline constexpr Subsystem BOOT_SUBSYSTEM{"boot", &RegisterBootBindings, &StartBoot, &RegisterBootKinds};
 
 }  // namespace rf

@@ -1,5 +1,13 @@
 #include "client/bridge/LuaHelper.h"
 
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Shadow.h"
+
 #include <fnmatch.h>
 #include <sys/statvfs.h>
 
@@ -96,6 +104,48 @@ engine::Tween* LuaHelper::TweenJumpUI(engine::Transform* target, float x, float 
 
 engine::Tween* LuaHelper::TweenScale(engine::Transform* target, float endScale, float duration) {
     return engine::TweenManager::Instance().Scale(TweenTargets::LocalScale(target), endScale, duration);
+}
+
+engine::Tween* LuaHelper::TweenAnchoredPosition(engine::RectTransform* target, float x, float y, float time) {
+    if (!target) throw std::invalid_argument("TweenAnchoredPosition: no rectangle");
+    engine::TweenAccessor<engine::Vector3> accessor{[target] {
+                                                        engine::Vector2 p = target->anchoredPosition();
+                                                        return engine::Vector3{p.x, p.y, 0};
+                                                    },
+                                                    [target](engine::Vector3 v) {
+                                                        target->SetAnchoredPosition({v.x, v.y});
+                                                    },
+                                                    target->Life()};
+    return engine::TweenManager::Instance().Move(std::move(accessor), {x, y, 0}, time);
+}
+
+void LuaHelper::AddInputFieldValueChangeEvent(engine::InputField* field, script::FunctionRef function) {
+    if (!field || !function) return;
+    field->onValueChanged().AddListener([function](const std::string& text) { function.Call(text); });
+}
+
+void LuaHelper::SetColor(engine::Component* component, engine::Color color) {
+    try {
+        if (auto* graphic = dynamic_cast<engine::Graphic*>(component)) {
+            graphic->SetColor(color);
+        } else if (auto* shadow = dynamic_cast<engine::Shadow*>(component)) {
+            shadow->SetEffectColor(color);
+        }
+    } catch (const std::exception&) {
+        // Colours are cosmetic: a failure here never stops the script.
+    }
+}
+
+engine::Vector2 LuaHelper::GetRectTransformCenter(engine::RectTransform* rect) {
+    if (!rect) return {};
+    auto corners = rect->GetWorldCorners();
+    return {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+}
+
+engine::Vector2 LuaHelper::GetRectTransformSize(engine::RectTransform* rect) {
+    if (!rect) return {};
+    auto corners = rect->GetLocalCorners();
+    return {std::fabs(corners[2].x - corners[0].x), std::fabs(corners[2].y - corners[0].y)};
 }
 
 std::shared_ptr<TextEncoding> LuaHelper::GetEncoding(int codePage) {

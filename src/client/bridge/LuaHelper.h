@@ -19,6 +19,11 @@
 #include "script/ValueList.h"
 #include "script/VarArgs.h"
 
+namespace rf::engine {
+class InputField;
+class RectTransform;
+}  // namespace rf::engine
+
 namespace rf {
 
 class LuaHelper {
@@ -68,6 +73,15 @@ class LuaHelper {
     static engine::Tween* TweenJumpUI(engine::Transform* target, float x, float y, float z, float power,
                                       int jumps, float duration, bool snapping);
     static engine::Tween* TweenScale(engine::Transform* target, float endScale, float duration);
+    static engine::Tween* TweenAnchoredPosition(engine::RectTransform* target, float x, float y, float time);
+
+    // UI: a value-changed listener calling the function with the new text (listeners accumulate); the
+    // colour of a drawable element, else the effect colour of a shadow or outline (anything else is
+    // ignored); a rectangle's world centre and its local width and height.
+    static void AddInputFieldValueChangeEvent(engine::InputField* field, script::FunctionRef function);
+    static void SetColor(engine::Component* component, engine::Color color);
+    static engine::Vector2 GetRectTransformCenter(engine::RectTransform* rect);
+    static engine::Vector2 GetRectTransformSize(engine::RectTransform* rect);
 
     // A time span given in ticks of 100 ns, as the scripts receive spans from the host.
     static double GetTotalSeconds(std::int64_t ticks) { return static_cast<double>(ticks) / 1e7; }

@@ -51,10 +51,8 @@ void LuaManager::Close() {
 // scripts); the destructor closes it for a manager destroyed on its own.
 void LuaManager::OnDestroy() {}
 
-void LuaManager::DumpState(nlohmann::json& out) const {
-    out["running"] = HasState();
-    out["starts"] = starts_;
-    if (HasState()) out["memoryKiB"] = lua_gc(state_->Raw(), LUA_GCCOUNT, 0);
+double LuaManager::MemoryKiB() const {
+    return HasState() ? lua_gc(state_->Raw(), LUA_GCCOUNT, 0) : 0;
 }
 
 void LuaLooper::Update() {
@@ -66,10 +64,6 @@ void LuaLooper::Update() {
 void LuaLooper::Attach(script::State* state) {
     state_ = state;
     looper_ = state ? script::Looper(*state) : script::Looper();
-}
-
-void LuaLooper::DumpState(nlohmann::json& out) const {
-    out["attached"] = state_ != nullptr && state_->IsOpen();
 }
 
 }  // namespace rf

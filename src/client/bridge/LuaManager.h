@@ -21,7 +21,6 @@ class LuaManager : public engine::Behaviour {
     ~LuaManager() override;
     const char* KindName() const override { return "LuaManager"; }
     void OnDestroy() override;
-    void DumpState(nlohmann::json& out) const override;
 
     // Closes any previous state, then makes a fresh one with the native libraries and every host
     // class bound, the persistent Lua folder on its search path, the bootstrap run and the looper on.
@@ -45,6 +44,9 @@ class LuaManager : public engine::Behaviour {
 
     script::State* State() const { return state_.get(); }
     bool HasState() const { return state_ && state_->IsOpen(); }
+    // How many states this manager has started, and the running one's memory (0 without one).
+    int starts() const { return starts_; }
+    double MemoryKiB() const;
 
   private:
     std::unique_ptr<script::State> state_;
@@ -58,7 +60,7 @@ class LuaLooper : public engine::Behaviour {
     const char* KindName() const override { return "LuaLooper"; }
     void Update() override;
     void Attach(script::State* state);
-    void DumpState(nlohmann::json& out) const override;
+    bool attached() const { return state_ != nullptr && state_->IsOpen(); }
 
   private:
     script::State* state_ = nullptr;

@@ -285,10 +285,4 @@ void Routines::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void Routines::DumpState(nlohmann::json& out) const {
-    out["routineCount"] = routineList.count();
-    out["fpsGap"] = fpsGap;
-    out["maxCost"] = maxCost;
-}
-
 }  // namespace rf

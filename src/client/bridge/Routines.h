@@ -71,7 +71,6 @@ class Routines : public engine::Behaviour {
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
-    void DumpState(nlohmann::json& out) const override;
 
     // Starts driving a record: its first step runs at once (a start, or a resume from an event).
     void RunDriver(const std::shared_ptr<RoutineInfo>& record);

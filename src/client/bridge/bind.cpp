@@ -5,9 +5,13 @@
 #include "client/bridge/LuaHelper.h"
 #include "client/bridge/LuaManager.h"
 #include "client/bridge/RoutineInfo.h"
+#include "client/bridge/Routines.h"
 #include "client/bridge/TextEncoding.h"
 #include "client/bridge/TweenPack.h"
 #include "client/bridge/Util.h"
+#include "engine/scenes/ComponentRegistry.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "script/Class.h"
 #include "script/LuaValue.h"
 #include "script/State.h"
@@ -86,6 +90,11 @@ void RegisterBridgeBindings(script::State& state) {
         .Function<&LuaHelper::TweenLocalMove>("TweenLocalMove")
         .Function<&LuaHelper::TweenJumpUI>("TweenJumpUI")
         .Function<&LuaHelper::TweenScale>("TweenScale")
+        .Function<&LuaHelper::TweenAnchoredPosition>("TweenAnchoredPosition")
+        .Function<&LuaHelper::AddInputFieldValueChangeEvent>("AddInputFieldValueChangeEvent")
+        .Function<&LuaHelper::SetColor>("SetColor")
+        .Function<&LuaHelper::GetRectTransformCenter>("GetRectTransformCenter")
+        .Function<&LuaHelper::GetRectTransformSize>("GetRectTransformSize")
         .Function<&LuaHelper::GetTotalSeconds>("GetTotalSeconds")
         .Function<&LuaHelper::GetEncoding>("GetEncoding")
         .Function<&LuaHelper::ToUTF8Bytes>("ToUTF8Bytes")
@@ -136,6 +145,14 @@ void RegisterBridgeBindings(script::State& state) {
         .Method("CallFunction",
                 [](LuaManager& lua, std::string_view name, VarArgs args) { lua.CallFunction(name, args); })
         .Method<&LuaManager::LuaGC>("LuaGC");
+}
+
+void RegisterBridgeKinds(engine::ComponentRegistry& kinds) {
+    kinds.Register<Routines>("Routines")
+        .Base<engine::Behaviour>()
+        .ReadOnly("routineCount", [](const Routines& r) { return r.routineList.count(); })
+        .ReadOnly("fpsGap", &Routines::fpsGap)
+        .ReadOnly("maxCost", &Routines::maxCost);
 }
 
 }  // namespace rf

@@ -5,8 +5,9 @@
 
 namespace rf {
 
-void RegisterBridgeBindings(script::State& state);  // bridge/bind.cpp
+void RegisterBridgeBindings(script::State& state);           // bridge/bind.cpp
+void RegisterBridgeKinds(engine::ComponentRegistry& kinds);  // bridge/bind.cpp
 
-inline constexpr Subsystem BRIDGE_SUBSYSTEM{"bridge", &RegisterBridgeBindings};
+inline constexpr Subsystem BRIDGE_SUBSYSTEM{"bridge", &RegisterBridgeBindings, nullptr, &RegisterBridgeKinds};
 
 }  // namespace rf

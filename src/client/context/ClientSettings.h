@@ -25,6 +25,7 @@ struct ClientSettings : engine::Settings {
     // Command line only.
     bool skipUpdate = false;
     std::filesystem::path dumpScene;
+    std::filesystem::path inputFile;  // the headless input script (--input)
     std::filesystem::path configFile;
 
     // The defaults of a real run: the default data folder and the given application folder.

@@ -12,6 +12,9 @@ class Engine;
 namespace rf::script {
 class State;
 }
+namespace rf::engine {
+class ComponentRegistry;
+}
 
 namespace rf {
 
@@ -21,6 +24,8 @@ struct Subsystem {
     const char* name;
     void (*bindFace)(script::State& state) = nullptr;
     void (*start)(engine::Engine& engine, const ClientSettings& settings) = nullptr;
+    // Its component kinds with their scene-file fields, on top of the engine's.
+    void (*registerKinds)(engine::ComponentRegistry& kinds) = nullptr;
 };
 
 // The run's subsystems, kept in the client's context by whoever starts the client.

@@ -1,15 +1,63 @@
 // Scene objects, components and transforms as the scripts see them.
 #include "client/faces/bind.h"
 #include "engine/Behaviour.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/scenes/ComponentRegistry.h"
 #include "script/Class.h"
+#include "script/ClassInfo.h"
+#include "script/LuaValue.h"
+#include "script/ScriptError.h"
 #include "script/State.h"
+#include "script/StateCore.h"
 
 namespace rf::faces {
 
 using namespace engine;
 using script::Class;
+using script::LuaValue;
+
+namespace {
+
+// A component kind as scripts name it: the class's global table or its name. Null when no kind of
+// that name is registered (the lookups then find nothing).
+const ComponentKind* KindOf(const LuaValue& kind) {
+    Engine* engine = Engine::Current();
+    if (!engine) return nullptr;
+    if (kind.Type() == LUA_TSTRING) return engine->Kinds().Find(kind.String());
+    if (kind.Type() == LUA_TTABLE) {
+        script::StateCore* core = script::StateCore::From(kind.Thread());
+        script::ClassInfo* cls = core ? core->FindClassByTable(kind.Thread(), kind.Index()) : nullptr;
+        return cls ? engine->Kinds().Find(std::string_view(cls->Name())) : nullptr;
+    }
+    throw script::ScriptError(std::string("a component kind (class table or name) expected, got ") +
+                              lua_typename(kind.Thread(), kind.Type()));
+}
+
+Component* Get(const GameObject* g, const LuaValue& kind) {
+    const ComponentKind* k = KindOf(kind);
+    return g && k ? g->GetComponent(*k) : nullptr;
+}
+Component* GetInChildren(const GameObject* g, const LuaValue& kind, bool includeInactive) {
+    const ComponentKind* k = KindOf(kind);
+    return g && k ? g->GetComponentInChildren(*k, includeInactive) : nullptr;
+}
+std::vector<Component*> GetAllInChildren(const GameObject* g, const LuaValue& kind, bool includeInactive) {
+    const ComponentKind* k = KindOf(kind);
+    return g && k ? g->GetComponentsInChildren(*k, includeInactive) : std::vector<Component*>{};
+}
+Component* Add(GameObject& g, const LuaValue& kind) {
+    const ComponentKind* k = KindOf(kind);
+    if (!k) {
+        std::string name = kind.Type() == LUA_TSTRING ? std::string(kind.String()) : "that class";
+        throw script::ScriptError("AddComponent: no component kind " + name);
+    }
+    if (!k->CanCreate()) throw script::ScriptError("AddComponent: " + k->Name() + " cannot be added by kind");
+    return g.AddComponent(*k);
+}
+
+}  // namespace
 
 void RegisterScene(script::State& state) {
     Class<Object>(state, "Object").Property<&Object::IsAlive>("isAlive");
@@ -20,7 +68,15 @@ void RegisterScene(script::State& state) {
         .Property<&Component::transform>("transform")
         .Property<&Component::name>("name")
         .Property<&Component::tag>("tag")
-        .Method<&Component::isActiveAndEnabled>("isActiveAndEnabled");
+        .Method<&Component::isActiveAndEnabled>("isActiveAndEnabled")
+        .Method("GetComponent", [](Component& c, LuaValue kind) { return Get(c.gameObject(), kind); })
+        .Method("GetComponentInChildren",
+                [](Component& c, LuaValue kind, bool includeInactive) {
+                    return GetInChildren(c.gameObject(), kind, includeInactive);
+                })
+        .Method("GetComponentsInChildren", [](Component& c, LuaValue kind, bool includeInactive) {
+            return GetAllInChildren(c.gameObject(), kind, includeInactive);
+        });
 
     Class<Behaviour>(state, "Behaviour")
         .Base<Component>()
@@ -79,7 +135,16 @@ void RegisterScene(script::State& state) {
         .Property<&GameObject::activeInHierarchy>("activeInHierarchy")
         .Property<&GameObject::transform>("transform")
         .Method<&GameObject::SetActive>("SetActive")
-        .Method<&GameObject::CompareTag>("CompareTag");
+        .Method<&GameObject::CompareTag>("CompareTag")
+        .Method("GetComponent", [](GameObject& g, LuaValue kind) { return Get(&g, kind); })
+        .Method("AddComponent", [](GameObject& g, LuaValue kind) { return Add(g, kind); })
+        .Method("GetComponentInChildren",
+                [](GameObject& g, LuaValue kind, bool includeInactive) {
+                    return GetInChildren(&g, kind, includeInactive);
+                })
+        .Method("GetComponentsInChildren", [](GameObject& g, LuaValue kind, bool includeInactive) {
+            return GetAllInChildren(&g, kind, includeInactive);
+        });
 }
 
 }  // namespace rf::faces

@@ -10,6 +10,7 @@ void RegisterTime(script::State& state);    // faces/Time.cpp: the frame clock
 void RegisterTween(script::State& state);   // faces/Tween.cpp: tweens and sequences
 void RegisterAssets(script::State& state);  // faces/Assets.cpp: loaded textures, sprites, texts, clips
 void RegisterWeb(script::State& state);     // faces/Web.cpp: web requests
+void RegisterUI(script::State& state);      // faces/UI.cpp: rectangles, graphics, widgets
 
 inline void RegisterAll(script::State& state) {
     RegisterScene(state);
@@ -17,6 +18,7 @@ inline void RegisterAll(script::State& state) {
     RegisterTween(state);
     RegisterAssets(state);
     RegisterWeb(state);
+    RegisterUI(state);
 }
 
 }  // namespace rf::faces

@@ -8,14 +8,22 @@
 #include "client/bridge/Routines.h"
 #include "client/bridge/Util.h"
 #include "client/context/ClientContext.h"
+#include "client/ui/UIEvent.h"
+#include "client/ui/UISlider.h"
 #include "client/update/CacheStamp.h"
 #include "client/update/PackedUpdate.h"
 #include "client/update/RMSPackedLoad.h"
 #include "client/update/VersionCheck.h"
 #include "core/text/Encoding.h"
 #include "engine/Application.h"
+#include "engine/GameObject.h"
 #include "engine/Paths.h"
 #include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/ui/EventHandlers.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
 
 namespace rf {
 
@@ -166,10 +174,61 @@ MvResourceManager::EState MvResourceManager::GetErrorState(const std::string& er
     return EState::LoadDataError;
 }
 
+namespace {
+
+template <typename T>
+engine::Ref<T> ComponentAt(engine::GameObject* under, const char* path) {
+    engine::Transform* found = under->transform()->Find(path);
+    return engine::Ref<T>(found ? found->gameObject()->GetComponent<T>() : nullptr);
+}
+
+engine::Enumerator HideLogoLater(engine::Ref<MvResourceManager> manager) {
+    co_yield engine::WaitForSeconds{MvResourceManager::LOGO_SECONDS};
+    if (!manager) co_return;
+    if (engine::Image* bg = manager->logoBG.Get()) bg->gameObject()->SetActive(false);
+    if (engine::RawImage* picture = manager->logo.Get()) picture->SetTexture(nullptr);
+}
+
+// The dialog's button gets exactly one click listener.
+void AttachClick(UILuaEvent::HostCallback onClick) {
+    MvResourceManager* self = MvResourceManager::instance;
+    UIEvent* button = self ? self->event_Check.Get() : nullptr;
+    if (!button) return;
+    button->ClearListener();
+    button->SetListener(static_cast<int>(engine::EEventTriggerType::PointerClick), std::move(onClick));
+}
+
+}  // namespace
+
+void MvResourceManager::SyncView() {
+    MvResourceManager* self = instance;
+    if (!self) return;
+    if (engine::GameObject* dialog = self->uiResource.Get())
+        if (dialog->activeSelf() != dialogVisible()) dialog->SetActive(dialogVisible());
+    if (engine::Text* content = self->text_Content.Get()) content->SetText(dialogText());
+    if (engine::Text* status = self->loadingText_Loading.Get()) status->SetText(loadingText());
+    if (UISlider* slider = self->loadingSlider.Get())
+        if (slider->value() != loadingValue()) slider->SetValue(loadingValue());
+}
+
+void MvResourceManager::ShowMessage(const std::string& content, script::FunctionRef callback) {
+    dialogText = content;
+    dialogVisible = true;
+    dialogUrl().clear();
+    AttachClick([callback](UILuaEvent&) {
+        dialogVisible = false;
+        SyncView();
+        if (callback) callback.Call();
+    });
+    SyncView();
+}
+
 void MvResourceManager::ShowErrorMsg(const std::string& text) {
     dialogText = text;
     dialogVisible = true;
     dialogUrl().clear();
+    AttachClick([](UILuaEvent&) { ClickDialog(); });
+    SyncView();
     // Until somebody presses its button the dialog stays; a headless run sees it in the log.
     Util::LogError("Resource Message : " + text);
 }
@@ -181,6 +240,7 @@ void MvResourceManager::ClickDialog() {
         return;
     }
     dialogVisible = false;
+    SyncView();
     engine::Application::Quit(3);
 }
 
@@ -200,6 +260,33 @@ void MvResourceManager::RefreshLuaProgress() {
 
 void MvResourceManager::Awake() {
     instance = this;
+    if (engine::GameObject* ui = engine::GameObject::Find("UI")) {
+        engine::Transform* t = ui->transform();
+        for (int i = 0; i < t->childCount(); ++i) {
+            engine::GameObject* child = t->GetChild(i)->gameObject();
+            if (child->name() == "UIResource") {
+                uiResource = engine::Ref<engine::GameObject>(child);
+                text_Content = ComponentAt<engine::Text>(child, "Image_BG/Text_Message");
+                event_Check = ComponentAt<UIEvent>(child, "Image_BG/Image_ChooseDone");
+            } else if (child->name() == "UILoading") {
+                uiLoading = engine::Ref<engine::GameObject>(child);
+                loadingText_Loading = ComponentAt<engine::Text>(child, "Text_Loading");
+                loadingSlider = ComponentAt<UISlider>(child, "Slider_Loading");
+                logoBG = ComponentAt<engine::Image>(child, "Image_LogoBG");
+                logo = ComponentAt<engine::RawImage>(child, "Image_LogoBG/RawImage_Logo");
+            }
+        }
+    }
+    if (engine::GameObject* loading = uiLoading.Get()) loading->SetActive(true);
+    if (engine::Image* bg = logoBG.Get()) bg->gameObject()->SetActive(true);
+    // Whatever the update puts in the dialog (the application redirect too) answers the button.
+    AttachClick([](UILuaEvent&) { ClickDialog(); });
+    Routines::Start(HideLogoLater(engine::Ref<MvResourceManager>(this)));
+}
+
+void MvResourceManager::Update() {
+    // The update writes the run's state; the screen follows it once a frame.
+    if (instance == this) SyncView();
 }
 
 void MvResourceManager::OnDestroy() {

@@ -9,8 +9,20 @@
 #include "client/context/ContextField.h"
 #include "core/text/EnumNames.h"
 #include "engine/Behaviour.h"
+#include "engine/Object.h"
+#include "script/FunctionRef.h"
+
+namespace rf::engine {
+class GameObject;
+class Image;
+class RawImage;
+class Text;
+}  // namespace rf::engine
 
 namespace rf {
+
+class UIEvent;
+class UISlider;
 
 class MvResourceManager : public engine::Behaviour {
   public:
@@ -173,13 +185,30 @@ class MvResourceManager : public engine::Behaviour {
     static EState GetErrorState(const std::string& errorText);
     // The message dialog whose only button quits the application (exit status 3).
     static void ShowErrorMsg(const std::string& text);
+    // The message dialog: a click on its button hides it and calls the script function.
+    static void ShowMessage(const std::string& content, script::FunctionRef callback);
     // The button of the dialog was pressed.
     static void ClickDialog();
+    // Shows the loading screen and the dialog as the run's state has them.
+    static void SyncView();
+
+    static constexpr float LOGO_SECONDS = 3.0f;
+
+    // The loading screen and the message dialog, bound when the component wakes.
+    engine::Ref<engine::GameObject> uiResource;
+    engine::Ref<engine::Text> text_Content;
+    engine::Ref<UIEvent> event_Check;
+    engine::Ref<engine::GameObject> uiLoading;
+    engine::Ref<engine::Text> loadingText_Loading;
+    engine::Ref<UISlider> loadingSlider;
+    engine::Ref<engine::Image> logoBG;
+    engine::Ref<engine::RawImage> logo;
     // The script update's progress text and bar, at most once a second.
     static void RefreshLuaProgress();
 
     const char* KindName() const override { return "MvResourceManager"; }
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
     void DumpState(nlohmann::json& out) const override;
 };

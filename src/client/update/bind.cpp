@@ -3,8 +3,14 @@
 #include "client/update/bind.h"
 
 #include "client/context/ClientSettings.h"
+#include "client/ui/UIEvent.h"
+#include "client/ui/UISlider.h"
 #include "client/update/MvResourceManager.h"
 #include "client/update/RMSPackedLoad.h"
+#include "engine/scenes/ComponentRegistry.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
 #include "script/Class.h"
 #include "script/State.h"
 
@@ -48,6 +54,31 @@ void RegisterUpdateBindings(script::State& state) {
         .Function<&M::CheckVersion>("CheckVersion")
         .Function<&M::DownloadApp>("DownloadApp")
         .Function<&M::GetErrorState>("GetErrorState")
+        .Function<&M::ShowMessage>("ShowMessage")
+        .Property(
+            "uiResource", [](M& m) { return m.uiResource.Get(); },
+            [](M& m, engine::GameObject* v) { m.uiResource = engine::Ref<engine::GameObject>(v); })
+        .Property(
+            "text_Content", [](M& m) { return m.text_Content.Get(); },
+            [](M& m, engine::Text* v) { m.text_Content = engine::Ref<engine::Text>(v); })
+        .Property(
+            "event_Check", [](M& m) { return m.event_Check.Get(); },
+            [](M& m, UIEvent* v) { m.event_Check = engine::Ref<UIEvent>(v); })
+        .Property(
+            "uiLoading", [](M& m) { return m.uiLoading.Get(); },
+            [](M& m, engine::GameObject* v) { m.uiLoading = engine::Ref<engine::GameObject>(v); })
+        .Property(
+            "loadingText_Loading", [](M& m) { return m.loadingText_Loading.Get(); },
+            [](M& m, engine::Text* v) { m.loadingText_Loading = engine::Ref<engine::Text>(v); })
+        .Property(
+            "loadingSlider", [](M& m) { return m.loadingSlider.Get(); },
+            [](M& m, UISlider* v) { m.loadingSlider = engine::Ref<UISlider>(v); })
+        .Property(
+            "logoBG", [](M& m) { return m.logoBG.Get(); },
+            [](M& m, engine::Image* v) { m.logoBG = engine::Ref<engine::Image>(v); })
+        .Property(
+            "logo", [](M& m) { return m.logo.Get(); },
+            [](M& m, engine::RawImage* v) { m.logo = engine::Ref<engine::RawImage>(v); })
         .Function<&M::UpdateDataPacked>("UpdateDataPacked")
         .Function<&M::UpdateImagePack>("UpdateImagePack")
         .Function<&M::GetResourcePath>("GetResourcePath")
@@ -62,6 +93,22 @@ void RegisterUpdateBindings(script::State& state) {
 void StartUpdate(engine::Engine&, const ClientSettings& settings) {
     MvResourceManager::downloadHost = settings.downloadHost;
     MvResourceManager::skipUpdate = settings.skipUpdate;
+}
+
+void RegisterUpdateKinds(engine::ComponentRegistry& kinds) {
+    kinds.Register<MvResourceManager>("MvResourceManager")
+        .Base<engine::Behaviour>()
+        .ReadOnly("state", [](const M&) { return static_cast<int>(M::state()); })
+        .ReadOnly("initialized", [](const M&) { return M::initialized(); })
+        .ReadOnly("luaInitialized", [](const M&) { return M::luaInitialized(); })
+        .ReadOnly("resourceVersion", [](const M&) { return M::resourceVersion(); })
+        .ReadOnly("luaScriptsCount", [](const M&) { return M::luaScriptsCount(); })
+        .ReadOnly("luaScriptsDownloadCount", [](const M&) { return M::luaScriptsDownloadCount(); })
+        .ReadOnly("dataDownloadDone", [](const M&) { return M::dataDownloadDone(); })
+        .ReadOnly("checkImageDone", [](const M&) { return M::checkImageDone(); })
+        .ReadOnly("loadingText", [](const M&) { return M::loadingText(); })
+        .ReadOnly("dialogText", [](const M&) { return M::dialogText(); })
+        .ReadOnly("dialogVisible", [](const M&) { return M::dialogVisible(); });
 }
 
 }  // namespace rf

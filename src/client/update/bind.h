@@ -8,6 +8,9 @@ namespace rf {
 void RegisterUpdateBindings(script::State& state);                         // update/bind.cpp
 void StartUpdate(engine::Engine& engine, const ClientSettings& settings);  // update/bind.cpp
 
-inline constexpr Subsystem UPDATE_SUBSYSTEM{"update", &RegisterUpdateBindings, &StartUpdate};
+void RegisterUpdateKinds(engine::ComponentRegistry& kinds);  // update/bind.cpp
+
+inline constexpr Subsystem UPDATE_SUBSYSTEM{"update", &RegisterUpdateBindings, &StartUpdate,
+                                            &RegisterUpdateKinds};
 
 }  // namespace rf

@@ -76,4 +76,16 @@ void BuiltinResources::Clear() {
     sprites_.clear();
 }
 
+std::string BuiltinResources::KeyOf(const Texture* texture) const {
+    for (const auto& [key, loaded] : textures_)
+        if (loaded.get() == texture) return key;
+    return {};
+}
+
+std::string BuiltinResources::KeyOf(const Sprite* sprite) const {
+    for (const auto& [key, loaded] : sprites_)
+        if (loaded.get() == sprite) return key;
+    return {};
+}
+
 }  // namespace rf::engine

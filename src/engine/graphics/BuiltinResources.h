@@ -27,6 +27,9 @@ class BuiltinResources final {
     std::shared_ptr<Sprite> LoadSprite(std::string_view key);
     // Whether a key names a file that exists, without loading it.
     bool Exists(std::string_view key) const;
+    // The key an asset loaded here was loaded by (with its extension); "" for anything else.
+    std::string KeyOf(const Texture* texture) const;
+    std::string KeyOf(const Sprite* sprite) const;
     // Drops what was loaded; holders keep their copies.
     void Clear();
 

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "engine/graphics/Sprite.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Signal.h"
+#include "engine/ui/Text.h"
 
 namespace rf::engine {
 

@@ -138,7 +138,8 @@ function Game.Start() Util.Log("second Game.Start") end
     EXPECT_TRUE(secondLog->Contains("second Game.Start"));
     EXPECT_FALSE(secondLog->Contains("first"));
     EXPECT_FALSE(firstLog->Contains("second"));
-    EXPECT_EQ(Routines::routineCount(), 0);
+    // Only its own task: the loading screen's logo, shown for its first three seconds.
+    EXPECT_EQ(Routines::routineCount(), 1);
 }
 
 }  // namespace

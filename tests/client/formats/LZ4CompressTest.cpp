@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/formats/ChunkStreamWriter.h"
+#include "core/formats/FormatError.h"
 #include "support/Bytes.h"
 #include "support/TaskStepper.h"
 #include "support/TempFolder.h"
-#include "core/formats/ChunkStreamWriter.h"
-#include "core/formats/FormatError.h"
 
 namespace rf {
 namespace {

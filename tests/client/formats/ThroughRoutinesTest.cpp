@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "support/Bytes.h"
-#include "support/TempFolder.h"
 #include "client/bridge/Routines.h"
 #include "client/formats/CompressManager.h"
 #include "client/formats/ZlibFilesPack.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
+#include "support/Bytes.h"
+#include "support/TempFolder.h"
 
 namespace rf {
 namespace {

@@ -6,15 +6,15 @@
 #include <fstream>
 #include <limits>
 
-#include "support/Bytes.h"
-#include "support/TaskStepper.h"
-#include "support/TempFolder.h"
 #include "client/formats/CompressManager.h"
 #include "client/formats/LZ4Compress.h"
 #include "client/formats/ZPackHeader.h"
 #include "client/formats/ZlibFilesPack.h"
 #include "core/formats/FormatError.h"
 #include "engine/Engine.h"
+#include "support/Bytes.h"
+#include "support/TaskStepper.h"
+#include "support/TempFolder.h"
 
 namespace rf {
 namespace {

@@ -1,9 +1,9 @@
 // The resource manager's face as scripts call it: its state, flags and storage layout.
 #include <gtest/gtest.h>
 
-#include "client/update/bind.h"
 #include "client/faces/bind.h"
 #include "client/update/MvResourceManager.h"
+#include "client/update/bind.h"
 #include "support/FaceFixture.h"
 
 namespace rf {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "support/Bytes.h"
 #include "core/formats/ChunkStreamReader.h"
 #include "core/formats/FormatError.h"
 #include "core/formats/ZPackReader.h"
 #include "core/formats/ZPackTable.h"
 #include "core/formats/ZPackWriter.h"
+#include "support/Bytes.h"
 
 namespace rf::core {
 namespace {
@@ -79,8 +79,8 @@ TEST(ZPack, WritesTheDocumentedLayout) {
 
 TEST(ZPack, RoundTripsMembersWhateverThePieceSize) {
     std::vector<Member> members = {
-        {"ResourceList", test::Words(5000)}, {"empty", {}},
-        {"one_chunk", test::Words(1048576)}, {"partial_last", test::Noise(1048576 + 4321)},
+        {"ResourceList", test::Words(5000)},    {"empty", {}},
+        {"one_chunk", test::Words(1048576)},    {"partial_last", test::Noise(1048576 + 4321)},
         {std::string(300, 'n'), Of({1, 2, 3})},
     };
     auto archive = Pack(members);

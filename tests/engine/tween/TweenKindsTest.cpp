@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "support/TweenFixture.h"
 #include "engine/tween/JumpTween.h"
 #include "engine/tween/LookAtTween.h"
 #include "engine/tween/RotateTween.h"
 #include "engine/tween/ShakeTween.h"
+#include "support/TweenFixture.h"
 
 namespace rf::engine::testing {
 namespace {

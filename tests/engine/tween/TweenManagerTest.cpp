@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/TweenFixture.h"
 #include "engine/Engine.h"
+#include "support/TweenFixture.h"
 
 namespace rf::engine::testing {
 namespace {
