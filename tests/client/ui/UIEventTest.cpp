@@ -10,6 +10,7 @@
 
 #include "client/boot/ClientApp.h"
 #include "client/bridge/LuaManager.h"
+#include "client/context/ClientSettings.h"
 #include "client/context/Facade.h"
 #include "client/ui/UISlider.h"
 #include "client/update/MvResourceManager.h"
@@ -48,7 +49,7 @@ class StartSceneTest : public ::testing::Test {
     }
     void Boot(const std::string& game) {
         std::ofstream(dir_ / "data" / "Lua" / "Logic" / "Game.lua") << game;
-        engine::Settings settings;
+        ClientSettings settings;
         settings.clock = engine::EClockMode::Fixed;
         settings.fps = 20;
         settings.dataPath = dir_ / "data";
