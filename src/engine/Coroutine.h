@@ -29,6 +29,10 @@ class Coroutine {
     Behaviour* Owner() const { return owner_; }
     // Asks the driver to stop it; a routine stopping itself ends when it next yields.
     void Stop();
+    // Asks the routine again which coroutine the pass may resume directly (see RoutineStepHook).
+    void Refresh();
+    // Game time of the routine's last direct resume in a pass, 0 if none.
+    float LastDirectStep() const;
 
   private:
     friend class RoutineDriver;

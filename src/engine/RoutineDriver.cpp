@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/Log.h"
+#include "engine/RoutineStepHook.h"
 #include "engine/Time.h"
 
 namespace rf::engine {
@@ -23,6 +24,14 @@ std::shared_ptr<Coroutine> NewRecord() {
 
 void Coroutine::Stop() {
     if (driver_) driver_->Stop(*this);
+}
+
+void Coroutine::Refresh() {
+    if (driver_ && state_ == EState::Running) driver_->Refresh(*this);
+}
+
+float Coroutine::LastDirectStep() const {
+    return driver_ && state_ == EState::Running ? driver_->LastDirectStep(*this) : 0.0f;
 }
 
 RoutineDriver::~RoutineDriver() {
@@ -51,6 +60,12 @@ std::shared_ptr<Coroutine> RoutineDriver::Start(std::shared_ptr<IEnumerator> rou
 
 void RoutineDriver::SetTop(Entry& entry) {
     entry.top = entry.record->Top();
+    if (auto* hook = dynamic_cast<RoutineStepHook*>(entry.top)) {
+        entry.hooked = true;
+        entry.fast = hook->DirectHandle();
+        return;
+    }
+    entry.hooked = false;
     auto* coroutine = dynamic_cast<Enumerator*>(entry.top);
     entry.fast = coroutine ? coroutine->NativeHandle() : Enumerator::Handle{};
 }
@@ -71,6 +86,18 @@ void RoutineDriver::Stop(Coroutine& routine) {
         return;
     }
     auto released = routine.TakeRoutines();
+}
+
+void RoutineDriver::Refresh(Coroutine& routine) {
+    if (routine.state_ != Coroutine::EState::Running || routine.driver_ != this) return;
+    Entry& entry = entries_[routine.index_];
+    if (entry.hooked && entry.wait != EWait::Done)
+        entry.fast = static_cast<RoutineStepHook*>(entry.top)->DirectHandle();
+}
+
+float RoutineDriver::LastDirectStep(const Coroutine& routine) const {
+    if (routine.state_ != Coroutine::EState::Running || routine.driver_ != this) return 0.0f;
+    return entries_[routine.index_].lastStep;
 }
 
 void RoutineDriver::Finish(std::size_t index, Coroutine::EState state) {
@@ -112,7 +139,7 @@ void RoutineDriver::Advance(std::size_t index) {
         YieldValue* current = nullptr;
         ++depth_;
         try {
-            if (fast) {
+            if (fast && !entry.hooked) {
                 // Enumerator::MoveNext without the trip through the object.
                 if (!fast.done()) {
                     fast.resume();
@@ -164,10 +191,20 @@ bool RoutineDriver::Settle(std::size_t index, bool more, YieldValue* current) {
         return true;
     }
     Classify(entry, *current);
+    if (entry.hooked) entry.fast = static_cast<RoutineStepHook*>(entry.top)->DirectHandle();
     return false;
 }
 
 void RoutineDriver::AfterFastStep(std::size_t index, Enumerator::Handle handle) {
+    if (entries_[index].hooked) {
+        // The routine's scheduler finishes the step (errors, endings, its own nesting).
+        auto* hook = static_cast<RoutineStepHook*>(entries_[index].top);
+        ++depth_;
+        bool more = hook->AfterDirectStep(passGameTime_);
+        --depth_;
+        if (Settle(index, more, more ? &hook->Current() : nullptr)) Advance(index);
+        return;
+    }
     auto& promise = handle.promise();
     if (promise.error) {
         auto error = std::exchange(promise.error, nullptr);
@@ -193,6 +230,8 @@ void RoutineDriver::RunPass() {
     const auto times = RoutineWait::PassTimes::Current(frame_);
     const std::uint64_t frame = frame_;
     const std::uint64_t nextFrame = frame + 1;
+    const float gameNow = static_cast<float>(Time::time());
+    passGameTime_ = gameNow;
     const std::size_t count = entries_.size();
     std::size_t write = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -210,6 +249,7 @@ void RoutineDriver::RunPass() {
                     if (!promise.error && !handle.done() && promise.current.kind == EYield::Frame &&
                         entry->wait == EWait::Frame) [[likely]] {
                         entry->readyFrame = nextFrame;
+                        entry->lastStep = gameNow;
                     } else {
                         AfterFastStep(i, handle);
                     }

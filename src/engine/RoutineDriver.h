@@ -4,6 +4,8 @@
 //   - a nested routine runs at once until its first yield; its parent resumes in the pass in which the
 //     nested one ends;
 //   - every other wait resumes as RoutineWait says.
+// A routine that is a RoutineStepHook does its own nesting and is stepped through its MoveNext, or
+// resumed directly while it offers a direct handle.
 // The pass walks one contiguous list in start order; routines started during a pass are appended and
 // first resumed by the next pass; ended ones are compacted out as the pass goes.
 #include <cstddef>
@@ -29,6 +31,8 @@ class RoutineDriver {
     // Starts a routine (owner may be null). A null routine gives a finished handle.
     std::shared_ptr<Coroutine> Start(std::shared_ptr<IEnumerator> routine, Behaviour* owner = nullptr);
     void Stop(Coroutine& routine);
+    void Refresh(Coroutine& routine);
+    float LastDirectStep(const Coroutine& routine) const;
     // Stops every routine, releasing them at once (used when the engine shuts down).
     void Clear();
 
@@ -45,6 +49,8 @@ class RoutineDriver {
 
   private:
     struct Entry : RoutineWait {
+        bool hooked = false;         // top is a RoutineStepHook
+        float lastStep = 0;          // game time of the last direct resume
         Enumerator::Handle fast;     // the innermost routine when it is a coroutine: stepped directly
         IEnumerator* top = nullptr;  // the innermost routine of the record's stack
         std::shared_ptr<Coroutine> record;
@@ -69,6 +75,7 @@ class RoutineDriver {
     std::vector<std::shared_ptr<Coroutine>> endOfFrameRunning_;
     std::vector<std::shared_ptr<Coroutine>> graveyard_;
     std::uint64_t frame_ = 0;
+    float passGameTime_ = 0;
     std::size_t liveCount_ = 0;
     int depth_ = 0;  // routine code on the stack: a stop then only marks, the release comes later
 };

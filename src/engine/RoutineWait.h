@@ -1,7 +1,6 @@
 #pragma once
-// When a yielded routine resumes. Every driver of routines (the engine's own, and schedulers above it
-// that step their tasks in the routine pass) takes its waits from here, so the frame-exact rules live in
-// one place:
+// When a yielded routine resumes. The engine's routine pass takes its waits from here, also for the
+// routines of schedulers above it (RoutineStepHook), so the frame-exact rules live in one place:
 //   - nothing, or an object the driver does not know: the next frame's routine pass;
 //   - a timed wait: the first routine pass at or after its deadline (game time is scaled, real time is
 //     not), never the pass in which it was yielded;

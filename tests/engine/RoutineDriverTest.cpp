@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/Application.h"
+#include "engine/RoutineStepHook.h"
 #include "support/EngineFixture.h"
 
 namespace rf::engine::testing {
@@ -358,6 +359,74 @@ TEST_F(RoutineTest, StoppingTheRoutineThatStartedYouAndStartingFromDestructors) 
     EXPECT_THAT(Marks(), ElementsAre("stopping starter@1", "starter after stop@1", "successor@1",
                                      "stopper goes on@2"));
     EXPECT_EQ((*starter)->State(), Coroutine::EState::Stopped);
+}
+
+// A scheduler's routine over one coroutine: full steps go through MoveNext, direct ones only while
+// `direct` is set.
+class HookedRoutine : public RoutineStepHook {
+  public:
+    explicit HookedRoutine(Enumerator task) : task_(std::move(task)) {}
+    bool MoveNext() override {
+        ++fullSteps;
+        return task_.MoveNext();
+    }
+    YieldValue& Current() override { return task_.Current(); }
+    Enumerator::Handle DirectHandle() const override {
+        return direct ? task_.NativeHandle() : Enumerator::Handle{};
+    }
+    bool AfterDirectStep(float gameNow) override {
+        ++afterSteps;
+        afterTime = gameNow;
+        return !task_.NativeHandle().done();
+    }
+
+    bool direct = true;
+    int fullSteps = 0;
+    int afterSteps = 0;
+    float afterTime = -1;
+
+  private:
+    Enumerator task_;
+};
+
+TEST_F(RoutineTest, HookedRoutineIsResumedDirectlyWhileItOffersItsCoroutine) {
+    auto task = [](RoutineTest& t) -> Enumerator {
+        for (int i = 0; i < 4; ++i) {
+            t.Mark("step");
+            co_yield nullptr;
+        }
+        t.Mark("waits");
+        co_yield WaitForSeconds{0.2};
+        t.Mark("after wait");
+        co_yield nullptr;
+        t.Mark("end");
+    };
+    auto hooked = std::make_shared<HookedRoutine>(task(*this));
+    auto handle = engine->Routines().Start(hooked);
+    EXPECT_EQ(hooked->fullSteps, 1) << "the first step is a full one";
+    Steps(2);
+    EXPECT_EQ(hooked->fullSteps, 1);
+    EXPECT_EQ(hooked->afterSteps, 0);
+    EXPECT_FLOAT_EQ(handle->LastDirectStep(), static_cast<float>(Time::time()));
+    hooked->direct = false;
+    Steps(1);
+    EXPECT_EQ(hooked->fullSteps, 1) << "the pass asks again only after a full step or a refresh";
+    handle->Refresh();
+    Steps(1);  // frame 4: a full step starts the timed wait
+    EXPECT_EQ(hooked->fullSteps, 2);
+    hooked->direct = true;
+    handle->Refresh();
+    Steps(2);  // frame 6: a timed wait that is over takes a full step
+    EXPECT_EQ(hooked->fullSteps, 3);
+    EXPECT_EQ(hooked->afterSteps, 0);
+    Steps(1);  // frame 7: the direct resume ends the task and goes back to the routine
+    EXPECT_EQ(hooked->fullSteps, 3);
+    EXPECT_EQ(hooked->afterSteps, 1);
+    EXPECT_FLOAT_EQ(hooked->afterTime, static_cast<float>(Time::time()));
+    EXPECT_EQ(handle->State(), Coroutine::EState::Finished);
+    EXPECT_THAT(Marks(),
+                ElementsAre("step@0", "step@1", "step@2", "step@3", "waits@4", "after wait@6", "end@7"));
+    EXPECT_EQ(handle->LastDirectStep(), 0.0f) << "an ended routine has no entry";
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "client/bridge/RoutineInfo.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <utility>
 
 #include "client/bridge/Routines.h"
+#include "engine/Coroutine.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 
@@ -30,8 +32,8 @@ float RoutineInfo::PendingTime() const {
 }
 
 float RoutineInfo::lastExecuteTime() const {
-    // A task stepped by the scheduler's own resume keeps its time in the scheduler's entry.
-    if (const auto* w = Routines::EntryOf(*this)) return std::max(lastExecuteTime_, w->lastRun);
+    // A task resumed directly by the pass keeps its time in the pass's entry.
+    if (routine) return std::max(lastExecuteTime_, routine->LastDirectStep());
     return lastExecuteTime_;
 }
 
@@ -39,7 +41,7 @@ void RoutineInfo::Stop() {
     if (ended) return;
     stopped_ = true;
     // The next step must be a full one, which sees the stop.
-    if (auto* w = Routines::EntryOf(*this)) w->handle = {};
+    if (routine) routine->Refresh();
 }
 
 void RoutineInfo::SetRoot(engine::Enumerator&& task) {
@@ -136,7 +138,6 @@ bool RoutineInfo::Act(const ExecuteResult& result) {
             auto event = std::static_pointer_cast<RoutineEvent>(result.current->object);
             driverDone_ = true;
             routine = nullptr;
-            waitSlot_ = -1;
             event->Pending(self_.lock());
             return false;
         }
@@ -173,7 +174,13 @@ bool RoutineInfo::MoveNext() {
     return Act(Step());
 }
 
-bool RoutineInfo::FinishResumedStep(float gameNow) {
+engine::Enumerator::Handle RoutineInfo::DirectHandle() const {
+    if (stopped_ || driverDone_ || timeout > 0 || (Routines::instance && Routines::instance->executeAdj))
+        return {};
+    return fastHandle_;
+}
+
+bool RoutineInfo::AfterDirectStep(float gameNow) {
     lastExecuteTime_ = gameNow;
     auto& promise = fastHandle_.promise();
     ExecuteResult result;

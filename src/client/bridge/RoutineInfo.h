@@ -1,7 +1,7 @@
 #pragma once
 // The record of one task run by Routines: its nesting stack, timing, stop flag, list slot and outcome.
 // The record is also the driver of its task: each of its steps (MoveNext) is one scheduler step, run by
-// the scheduler's pass, which keeps everything a frame touches per task in one object.
+// the engine's routine pass, which keeps everything a frame touches per task in one object.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +11,7 @@
 
 #include "core/text/EnumNames.h"
 #include "engine/Enumerator.h"
+#include "engine/RoutineStepHook.h"
 
 namespace rf::engine {
 class Coroutine;
@@ -36,9 +37,9 @@ struct ExecuteResult {
     EExecuteState executeState = EExecuteState::Break;
 };
 
-// A frame's step of a plain task (a coroutine with no stop or time-out to watch) does not touch its
-// record at all: the scheduler's list entry carries what that step needs. The record holds the rest.
-class RoutineInfo final : public engine::IEnumerator {
+// A frame's step of a plain task (a coroutine with no stop, time-out or budget to watch) does not touch
+// its record at all: the engine's list entry resumes it directly. The record holds the rest.
+class RoutineInfo final : public engine::RoutineStepHook {
   public:
     // The (nested) task being stepped; its parents are in enumeratorStack (innermost last). The record
     // owns all of them.
@@ -73,6 +74,11 @@ class RoutineInfo final : public engine::IEnumerator {
     // The driver protocol: one driver step per engine step; false when the task finished or parked.
     bool MoveNext() override;
     engine::YieldValue& Current() override { return driverValue_ ? *driverValue_ : NOTHING; }
+    // The coroutine the pass may resume directly, or null when the next step must be a full one.
+    engine::Enumerator::Handle DirectHandle() const override;
+    // The rest of a step whose coroutine the pass resumed itself and which did something else than
+    // wait a frame; false when the driver ended.
+    bool AfterDirectStep(float gameNow) override;
 
   private:
     friend class Routines;
@@ -90,13 +96,6 @@ class RoutineInfo final : public engine::IEnumerator {
     ExecuteResult Failed(const std::string& message);
     ExecuteResult Advanced(bool hasNext);
     bool Act(const ExecuteResult& result);
-    // The rest of a step whose coroutine the scheduler resumed itself and which did something else than
-    // wait a frame; false when the driver ended.
-    bool FinishResumedStep(float gameNow);
-    // The coroutine the scheduler may resume directly, or null when the next step must be a full one.
-    engine::Enumerator::Handle PlainHandle() const {
-        return (stopped_ || driverDone_ || timeout > 0) ? engine::Enumerator::Handle{} : fastHandle_;
-    }
 
     engine::Enumerator::Handle fastHandle_;  // currentEnumerator's coroutine, when it is one
     engine::Enumerator rootTask_;            // the task itself, when it is a coroutine
@@ -104,7 +103,6 @@ class RoutineInfo final : public engine::IEnumerator {
     float lastExecuteTime_ = 0;
     bool stopped_ = false;
     bool driverDone_ = false;
-    int waitSlot_ = -1;  // the scheduler's entry for this record while it waits in the routine pass
 
     std::shared_ptr<engine::IEnumerator> rootShared_;
     std::weak_ptr<RoutineInfo> self_;  // set when listed; the driver hands itself to events and callbacks

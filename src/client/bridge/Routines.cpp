@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "client/context/ClientContext.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -33,128 +34,6 @@ float RealTime() {
     return static_cast<float>(engine::Time::realtimeSinceStartup());
 }
 }  // namespace
-
-// ---- the scheduler's two engine routines ----
-
-class RoutinePump final : public engine::IEnumerator {
-  public:
-    RoutinePump(Routines& owner, bool endOfFrame) : owner_(owner), endOfFrame_(endOfFrame) {
-        if (endOfFrame) value_.kind = engine::EYield::EndOfFrame;
-    }
-    bool MoveNext() override {
-        if (started_) {
-            if (endOfFrame_) {
-                owner_.RunEndOfFramePass();
-            } else {
-                owner_.RunPass();
-            }
-        }
-        started_ = true;
-        return true;
-    }
-    engine::YieldValue& Current() override { return value_; }
-
-  private:
-    Routines& owner_;
-    bool endOfFrame_;
-    bool started_ = false;
-    engine::YieldValue value_;
-};
-
-Routines::Waiting* Routines::EntryOf(const RoutineInfo& record) {
-    if (!instance || record.waitSlot_ < 0) return nullptr;
-    auto slot = static_cast<std::size_t>(record.waitSlot_);
-    if (slot >= instance->waiting_.size()) return nullptr;
-    Waiting& w = instance->waiting_[slot];
-    return w.record == &record ? &w : nullptr;
-}
-
-void Routines::Place(RoutineInfo* record) {
-    const engine::YieldValue& current = record->Current();
-    if (current.kind == engine::EYield::EndOfFrame) {
-        record->waitSlot_ = -1;
-        endOfFrame_.push_back(record->self_.lock());
-        return;
-    }
-    record->waitSlot_ = static_cast<int>(waiting_.size());
-    Waiting& w = waiting_.emplace_back();
-    w.Set(current, engine::Time::frameCount());
-    w.handle = record->PlainHandle();
-    w.record = record;
-    w.lastRun = record->lastExecuteTime_;
-}
-
-void Routines::RunPass() {
-    const auto times = engine::RoutineWait::PassTimes::Current(engine::Time::frameCount());
-    const float gameNow = GameTime();
-    // With a time budget every step takes the full path, which knows about postponing.
-    const bool direct = !executeAdj;
-    const std::size_t count = waiting_.size();
-    std::size_t write = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        Waiting* w = &waiting_[i];
-        if (w->ReadyInPass(times)) {
-            RoutineInfo* record = w->record;
-            bool goesOn;
-            if (engine::Enumerator::Handle h = w->handle; h && direct) {
-                // The common case, kept inline and off the record: a plain coroutine task.
-                h.resume();
-                // The step may have started tasks and so moved the list: find the entry again.
-                w = &waiting_[i];
-                auto& promise = h.promise();
-                if (promise.current.kind == engine::EYield::Frame && !promise.error && !h.done()) [[likely]] {
-                    w->lastRun = gameNow;
-                    w->readyFrame = times.frame + 1;
-                    w->wait = engine::EWait::Frame;
-                    goto keep;
-                }
-                goesOn = record->FinishResumedStep(gameNow);
-            } else {
-                goesOn = record->MoveNext();
-            }
-            w = &waiting_[i];  // the step may have placed new records
-            if (!goesOn) {
-                w->record = nullptr;  // ended or parked (the record may be gone: do not touch it)
-            } else if (record->Current().kind == engine::EYield::Frame) {
-                w->wait = engine::EWait::Frame;
-                w->readyFrame = times.frame + 1;
-                w->handle = record->PlainHandle();
-                w->lastRun = record->lastExecuteTime_;
-            } else {
-                // Another kind of wait, maybe at the end of the frame: place it again.
-                w->record = nullptr;
-                Place(record);
-                w = &waiting_[i];
-            }
-        }
-    keep:
-        if (!w->record) continue;
-        if (write != i) {
-            waiting_[write] = *w;
-            waiting_[write].record->waitSlot_ = static_cast<int>(write);
-        }
-        ++write;
-    }
-    // Records placed during the pass are first looked at by the next one.
-    for (std::size_t i = count; i < waiting_.size(); ++i) {
-        if (!waiting_[i].record) continue;
-        if (write != i) {
-            waiting_[write] = waiting_[i];
-            waiting_[write].record->waitSlot_ = static_cast<int>(write);
-        }
-        ++write;
-    }
-    waiting_.resize(write);
-}
-
-void Routines::RunEndOfFramePass() {
-    // Records that wait for the end of frame again during this pass wait for the next frame's.
-    endOfFrameRunning_.swap(endOfFrame_);
-    for (auto& record : endOfFrameRunning_) {
-        if (record->MoveNext()) Place(record.get());
-    }
-    endOfFrameRunning_.clear();
-}
 
 // ---- the scheduler ----
 
@@ -199,19 +78,20 @@ std::shared_ptr<RoutineInfo> Routines::Launch(std::shared_ptr<RoutineInfo> recor
 void Routines::RunDriver(const std::shared_ptr<RoutineInfo>& record) {
     record->driverDone_ = false;
     record->driverValue_ = nullptr;
-    if (!record->MoveNext()) return;  // ended or parked in its first step
-    record->routine = pass_;
-    Place(record.get());
+    record->routine = nullptr;
+    engine::Engine* engine = engine::Engine::Current();
+    if (!engine) return;
+    auto handle = engine->Routines().Start(record, this);
+    // A record that ended or parked in its first step has no routine in the pass.
+    if (handle->IsRunning() && !record->driverDone_) record->routine = std::move(handle);
 }
 
 void Routines::Finish(const std::shared_ptr<RoutineInfo>& record, ENotifyCause cause) {
     record->ended = true;
-    if (Waiting* w = EntryOf(*record)) {
-        // Keep the entry's time for the callback, then let the pass drop the entry.
-        record->lastExecuteTime_ = std::max(record->lastExecuteTime_, w->lastRun);
-        w->handle = {};
+    if (record->routine) {
+        // Keep the pass's time for the callback; the pass drops its entry when the step returns.
+        record->lastExecuteTime_ = std::max(record->lastExecuteTime_, record->routine->LastDirectStep());
     }
-    record->waitSlot_ = -1;
     record->routine = nullptr;
     const RoutineNotify& handler = record->notifyHandler ? record->notifyHandler : notifyHandler;
     if (handler) {
@@ -262,25 +142,25 @@ int Routines::routineCount() {
 
 void Routines::Awake() {
     instance = this;
-    pass_ = StartCoroutine(std::make_shared<RoutinePump>(*this, false));
-    endOfFramePass_ = StartCoroutine(std::make_shared<RoutinePump>(*this, true));
 }
 
 void Routines::Update() {
     elapsedTime = RealTime();
     overTime = false;
-    executeAdj = fpsGap > 0 && engine::Time::unscaledDeltaTime() > fpsGap;
+    bool adjust = fpsGap > 0 && engine::Time::unscaledDeltaTime() > fpsGap;
+    if (adjust == executeAdj) return;
+    // With a time budget every step is a full one, which knows about postponing.
+    executeAdj = adjust;
+    for (int i = 0; i < routineList.count(); ++i)
+        if (const auto& routine = routineList[i]->routine) routine->Refresh();
 }
 
 void Routines::OnDestroy() {
-    // Parked records hold their tasks; drop them with the scheduler so nothing outlives it.
-    for (auto& w : waiting_)
-        if (w.record) w.record->waitSlot_ = -1;
-    waiting_.clear();
-    endOfFrame_.clear();
+    // Waiting and parked records hold their tasks; drop them with the scheduler so nothing outlives it.
     for (int i = 0; i < routineList.count(); ++i) {
-        routineList[i]->routine = nullptr;
-        routineList[i]->ReleaseTasks();
+        auto record = routineList[i];
+        if (auto routine = std::move(record->routine)) routine->Stop();
+        record->ReleaseTasks();
     }
     if (instance == this) instance = nullptr;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The host's resumable task scheduler. Over the engine's own routine stepping it adds a record per
-// task, a completion callback with a cause, time-outs, cooperative stopping (all, or by sender), nesting
-// with fixed one-frame costs, parking on RoutineEvents, and an optional per-frame time budget that
-// spreads tasks over later frames when the game already runs late.
+// The host's resumable task scheduler. Its tasks wait in the engine's routine pass; each record is the
+// pass's step hook for its task and adds a completion callback with a cause, time-outs, cooperative
+// stopping (all, or by sender), nesting with fixed one-frame costs, parking on RoutineEvents, and an
+// optional per-frame time budget that spreads tasks over later frames when the game already runs late.
 #include <functional>
 #include <memory>
 #include <random>
@@ -12,7 +12,6 @@
 #include "client/bridge/RoutineList.h"
 #include "client/context/ContextField.h"
 #include "engine/Behaviour.h"
-#include "engine/RoutineWait.h"
 
 namespace rf {
 
@@ -72,7 +71,8 @@ class Routines : public engine::Behaviour {
     void Update() override;
     void OnDestroy() override;
 
-    // Starts driving a record: its first step runs at once (a start, or a resume from an event).
+    // Starts driving a record in the engine's routine pass: its first step runs at once (a start, or a
+    // resume from an event).
     void RunDriver(const std::shared_ptr<RoutineInfo>& record);
     // Lists a new record and runs its first step.
     std::shared_ptr<RoutineInfo> Launch(std::shared_ptr<RoutineInfo> record, RoutineNotify notify,
@@ -85,34 +85,9 @@ class Routines : public engine::Behaviour {
     void Seed(unsigned seed) { rng_.seed(seed); }
 
   private:
-    friend class RoutinePump;
     friend class RoutineInfo;
 
-    // A record waiting for its next step, in start order.
-    // Listed records own them (routineList), so the entries hold plain pointers.
-    struct Waiting : engine::RoutineWait {
-        engine::Enumerator::Handle handle;  // resumed directly while the task is plain; else null
-        RoutineInfo* record = nullptr;
-        float lastRun = 0;  // game time of the last direct resume
-    };
-
-    // The entry of a record that waits in the routine pass, or null.
-    static Waiting* EntryOf(const RoutineInfo& record);
-    // Puts a record that just stepped (and goes on) where its wait is watched.
-    void Place(RoutineInfo* record);
-    // The routine pass over every waiting record, and the end-of-frame pass.
-    void RunPass();
-    void RunEndOfFramePass();
-
     std::mt19937 rng_{std::random_device{}()};
-    // The scheduler steps its records from two engine routines of its own: one resumed in every
-    // routine pass, one at every end of frame. Waits follow the engine's rules (RoutineWait), and a
-    // frame's step of a task touches only its entry, its record and its coroutine.
-    std::vector<Waiting> waiting_;
-    std::vector<std::shared_ptr<RoutineInfo>> endOfFrame_;
-    std::vector<std::shared_ptr<RoutineInfo>> endOfFrameRunning_;
-    std::shared_ptr<engine::Coroutine> pass_;
-    std::shared_ptr<engine::Coroutine> endOfFramePass_;
 };
 
 }  // namespace rf

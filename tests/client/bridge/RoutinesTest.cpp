@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -292,6 +293,45 @@ TEST_F(RoutinesTest, TimeBudgetPostponesLateTasksAtMostThreeFramesInARow) {
     size_t total = 0;
     for (auto& seen : runs) total += seen.size();
     EXPECT_LT(total, static_cast<size_t>(TASKS) * 13);
+}
+
+TEST_F(RoutinesTest, StopOfAPlainTaskEndsItAtItsNextStepWithTheTimeOfItsLastStep) {
+    Outcome out;
+    float lastStep = -1;
+    auto record = Routines::Start(Frames(100, nullptr), [&](RoutineInfo& r, ENotifyCause cause) {
+        Record(out)(r, cause);
+        lastStep = r.lastExecuteTime();
+    });
+    Steps(3);
+    ASSERT_TRUE(record->routine);
+    EXPECT_TRUE(record->routine->IsRunning()) << "a waiting task has its routine in the engine's pass";
+    record->Stop();
+    EXPECT_EQ(out.calls, 0) << "a stop takes effect at the next step";
+    Steps(1);
+    ASSERT_EQ(out.calls, 1);
+    EXPECT_EQ(out.cause, ENotifyCause::Break);
+    EXPECT_EQ(out.frame, 4u);
+    EXPECT_NEAR(lastStep, 0.3f, 1e-4f) << "its last step ran in frame 3";
+    EXPECT_FALSE(record->routine);
+    EXPECT_EQ(Routines::routineCount(), 0);
+}
+
+Enumerator Marks(std::vector<std::string>* order, std::string name, int steps) {
+    for (int i = 0; i < steps; ++i) {
+        order->push_back(name + "@" + std::to_string(engine::Time::frameCount()));
+        co_yield nullptr;
+    }
+}
+
+TEST_F(RoutinesTest, TasksAndEngineRoutinesShareOnePassInStartOrder) {
+    std::vector<std::string> order;
+    Routines& routines = Routines::Instance();
+    routines.StartCoroutine(Marks(&order, "engine1", 2));
+    Routines::Start(Marks(&order, "task", 2));
+    routines.StartCoroutine(Marks(&order, "engine2", 2));
+    Steps(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"engine1@0", "task@0", "engine2@0", "engine1@1", "task@1",
+                                               "engine2@1"}));
 }
 
 }  // namespace
