@@ -79,8 +79,11 @@ void StepToEnd(const std::shared_ptr<rf::engine::IEnumerator>& root) {
 
 void CheckAndEmpty(const std::filesystem::path& dir) {
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        // A temporary left behind would be a partial file under a name a later run could take.
-        if (e.path().filename().string().rfind('.', 0) == 0) __builtin_trap();
+        // A temporary left behind would be a partial file under a name a later run could take. The
+        // writer's temporaries are ".NAME.tmpPID_..."; a member may itself be named with a leading dot.
+        const std::string name = e.path().filename().string();
+        static const std::string mark = ".tmp" + std::to_string(::getpid()) + "_";
+        if (name.rfind('.', 0) == 0 && name.find(mark) != std::string::npos) __builtin_trap();
         std::filesystem::remove(e.path());
     }
 }
