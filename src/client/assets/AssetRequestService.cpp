@@ -6,6 +6,8 @@
 #include "client/bridge/Routines.h"
 #include "client/context/ClientContext.h"
 #include "client/update/MvResourceManager.h"
+#include "core/assets/AssetKey.h"
+#include "core/formats/BundleList.h"
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "engine/assets/AssetBundleCreateRequest.h"
@@ -35,6 +37,39 @@ AssetRequestService::~AssetRequestService() {
 
 AssetRequestService& AssetRequestService::Current() {
     return ClientContext::Current().Get<AssetRequestService>();
+}
+
+std::optional<AssetBundleRecord> AssetRequestService::FindInInstalledList(const std::string& name) {
+    if (!listRead_) {
+        listRead_ = true;
+        const std::string path = MvResourceManager::GetResourceLocalPath("ResourceList.dat");
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) {
+            std::string error;
+            std::optional<core::BundleContainer> list;
+            try {
+                list = core::BundleContainer::Parse(engine::ReadFileBytes(path), &error);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            if (!list && !error.empty()) engine::Log::Error("ResourceList.dat : " + error);
+            if (list) {
+                for (const auto& [bundleName, info] : list->bundles) {
+                    installedBundles_[bundleName] = {info.name.empty() ? bundleName : info.name,
+                                                     info.dependencies};
+                    for (const auto& assetPath : info.assets) {
+                        std::string key = core::AssetKey::Of(assetPath);
+                        if (!installedAssets_.emplace(key, bundleName).second)
+                            engine::Log::Error("Asset Duplicate !! " + assetPath + key);
+                    }
+                }
+            }
+        }
+    }
+    if (auto it = installedAssets_.find(name); it != installedAssets_.end())
+        return installedBundles_.at(it->second);
+    if (auto it = installedBundles_.find(name); it != installedBundles_.end()) return it->second;
+    return std::nullopt;
 }
 
 void AssetRequestService::Load(const std::string& assetName, const std::string& lockName,
@@ -134,7 +169,7 @@ void AssetRequestService::LoadLocal(const std::string& assetName, const std::str
             engine::Log::Error("Load " + Quoted(assetName) + " Fail !! Callback Exception : " + e.what());
         }
     };
-    std::optional<AssetBundleRecord> record = catalog_ ? catalog_(assetName) : std::nullopt;
+    std::optional<AssetBundleRecord> record = catalog_ ? catalog_(assetName) : FindInInstalledList(assetName);
     if (!record) {
         std::shared_ptr<engine::Asset> builtIn = builtIns_ ? builtIns_(assetName) : nullptr;
         if (builtIn && callback) {
@@ -272,7 +307,7 @@ std::string AssetRequestService::BundlePath(const std::string& url) const {
 engine::Enumerator AssetRequestService::LoadTask(std::string name, std::string lockName, bool isDependency,
                                                  std::vector<std::string> chain,
                                                  std::shared_ptr<bool> failed) {
-    std::optional<AssetBundleRecord> record = catalog_ ? catalog_(name) : std::nullopt;
+    std::optional<AssetBundleRecord> record = catalog_ ? catalog_(name) : FindInInstalledList(name);
     if (!record) {
         if (!isDependency) {
             if (auto it = assetRequests_.find(name); it != assetRequests_.end())

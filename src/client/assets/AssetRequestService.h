@@ -47,6 +47,7 @@ class AssetRequestService {
     // The running client's service.
     static AssetRequestService& Current();
 
+    // None (the default) reads the installed resource list.
     void SetCatalog(Catalog catalog) { catalog_ = std::move(catalog); }
     void SetLocator(Locator locator) { locator_ = std::move(locator); }
     void SetBuiltIns(BuiltIns builtIns) { builtIns_ = std::move(builtIns); }
@@ -96,6 +97,9 @@ class AssetRequestService {
   private:
     engine::Enumerator LoadTask(std::string name, std::string lockName, bool isDependency,
                                 std::vector<std::string> chain, std::shared_ptr<bool> failed);
+    // The catalog used until one is set: the installed resource list ("ResourceList.dat"), read once,
+    // asset keys first (the first bundle listing a key keeps it), then bundle names.
+    std::optional<AssetBundleRecord> FindInInstalledList(const std::string& name);
     void LoadLocal(const std::string& assetName, const std::string& lockName,
                    const MvResourceLoadCallback* callback, const std::vector<std::any>& args,
                    std::vector<std::string>& chain);
@@ -106,6 +110,9 @@ class AssetRequestService {
     std::map<std::string, std::shared_ptr<AssetRequestInfo>> bundleRequests_;
     std::set<std::string> unloadRequests_;
     Catalog catalog_;
+    bool listRead_ = false;
+    std::map<std::string, AssetBundleRecord> installedBundles_;
+    std::map<std::string, std::string> installedAssets_;  // asset key to bundle name
     Locator locator_;
     BuiltIns builtIns_;
     engine::Engine* engine_ = nullptr;

@@ -95,6 +95,18 @@ TEST_F(AssetsFace, LocalLoadsHappenAtOnce) {
         << Errors();
 }
 
+TEST_F(AssetsFace, WithoutACatalogTheInstalledResourceListIsRead) {
+    std::ofstream(std::filesystem::path(engine::Paths::persistentDataPath()) / "ResourceList.dat") << R"({
+        "version": "1", "bundles": {
+            "data": {"name": "data", "path": "", "crc": 1, "size": 1, "late": false,
+                     "assets": ["Text/hello.txt", "Data/table.bytes", "Other/hello.png"], "dependencies": []}}})";
+    AssetRequestService::Current().SetCatalog(nullptr);
+    Run(R"(MvResourceManager.Load("hello", "", function(name, asset) got = asset.text end))");
+    Steps(10);
+    EXPECT_EQ(GlobalString("got"), "hi");
+    EXPECT_NE(Errors().find("Asset Duplicate !! Other/hello.pnghello"), std::string::npos) << Errors();
+}
+
 TEST_F(AssetsFace, LocalFilesReadAndReplaceWhole) {
     Run(R"(
         assert(MvResourceManager.ReadText("notes.txt") == "")
