@@ -24,6 +24,7 @@ using namespace rf;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int REPETITIONS = 7;
+constexpr int MD5_REPETITIONS = 11;
 constexpr int PEAK_RUNS = 3;
 constexpr int MEMBERS = 8;
 constexpr double MIB = 1048576.0;
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
     Touch(input);
     bench::Pair md5("openssl dgst -md5", "rfpack md5");
     md5.Run(
-        reps,
+        bench::Repetitions(MD5_REPETITIONS),
         [&] {
             return Child({"openssl", "dgst", "-md5", input.string()});
         },

@@ -33,13 +33,15 @@
 #include "core/formats/VarInt.h"
 #include "core/formats/ZPackTable.h"
 #include "engine/AtomicFile.h"
+#include "engine/Engine.h"
 
 namespace {
 
 using namespace rf;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int REPETITIONS = 7;
+// Each side takes a fraction of a second: enough repetitions that a busy machine moves the median little.
+constexpr int REPETITIONS = 15;
 constexpr int PEAK_RUNS = 3;
 constexpr int MEMBERS = 32;
 
@@ -190,6 +192,7 @@ long StatusKb(const char* key) {
 // The child: reads the archive, extracts it through the resumable tasks and prints its peak resident
 // size above what it held before, in bytes.
 int PeakChild(const char* archivePath, const char* dir) {
+    rf::engine::Engine engine;  // the codec and its save folder belong to a run
     long baseKb = StatusKb("VmRSS:");
     int fd = ::open(archivePath, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 3;
@@ -233,6 +236,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--peak-child") return PeakChild(argv[2], argv[3]);
     using bench::Measure;
     const int reps = bench::Repetitions(REPETITIONS);
+    rf::engine::Engine engine;  // the codec and its save folder belong to a run
     F();
     const auto& where = *F().scratch;
     std::printf("archive of %.0f MiB in %d members in %s, %d repetitions, pairs alternating\n",

@@ -183,7 +183,14 @@ int main() {
         int tasks;
         const char* suffix;
     };
-    for (Size size : {Size{2000, "2k"}, Size{100000, "100k"}}) {
+    std::vector<Size> sizes = {Size{2000, "2k"}, Size{100000, "100k"}};
+    // RF_BENCH_TASKS measures one other count instead, to tell the pass's fixed cost from its per-task cost.
+    std::string custom;
+    if (const char* n = std::getenv("RF_BENCH_TASKS")) {
+        custom = std::string(n) + "_tasks";
+        sizes = {Size{std::max(1, std::atoi(n)), custom.c_str()}};
+    }
+    for (Size size : sizes) {
         Figures f = Measure(size.tasks, reps);
         std::string note = std::to_string(size.tasks) + " tasks";
         rf::bench::PrintFigure(std::string("routines.step_vs_bare_coroutine_") + size.suffix, f.bare,

@@ -31,6 +31,8 @@ using rf::core::ChunkStreamWriter;
 using rf::core::VarInt;
 
 constexpr int REPETITIONS = 7;
+// The reads take a fraction of a second per side: more of them, so a busy machine moves the median little.
+constexpr int READ_REPETITIONS = 15;
 // The encoder is slow enough that a quarter of the data gives as steady a ratio.
 constexpr std::size_t WRITE_BYTES = 64u << 20;
 constexpr std::size_t BLOCK = ChunkStreamWriter::DEFAULT_BLOCK_SIZE;
@@ -170,6 +172,7 @@ std::size_t RawHc(char* state) {
 int main() {
     using bench::Measure;
     const int reps = bench::Repetitions(REPETITIONS);
+    const int readReps = bench::Repetitions(READ_REPETITIONS);
     F();  // the data and its stream, made before anything is timed
     const double mib = static_cast<double>(F().data.size()) / 1048576.0;
     std::printf("%.0f MiB in %zu chunks, %d repetitions, pairs alternating\n", mib, F().blocks.size(), reps);
@@ -177,13 +180,13 @@ int main() {
 
     bench::Pair whole("raw LZ4_decompress_safe", "ChunkStreamReader::Read 1 MiB");
     whole.Run(
-        reps, [&] { return Measure([&] { benchmark::DoNotOptimize(RawDecode(buf)); }); },
+        readReps, [&] { return Measure([&] { benchmark::DoNotOptimize(RawDecode(buf)); }); },
         [&] { return Measure([&] { benchmark::DoNotOptimize(ReadWholeChunks(buf)); }); });
     whole.PrintTimes();
 
     bench::Pair steps("raw decode, no copy", "ChunkStreamReader::ReadView 1,000,000");
     steps.Run(
-        reps, [&] { return Measure([&] { benchmark::DoNotOptimize(RawDecodeNoCopy(buf)); }); },
+        readReps, [&] { return Measure([&] { benchmark::DoNotOptimize(RawDecodeNoCopy(buf)); }); },
         [&] { return Measure([&] { benchmark::DoNotOptimize(ReadSteps()); }); });
     steps.PrintTimes();
 

@@ -1,7 +1,8 @@
 // Two costs of the script layer against the raw Lua C API, measured side by side in one state:
 //   - calling "Game.Update" (an empty function) by dotted name against the loop a careful engineer
 //     writes by hand: the keys "Game" and "Update" interned once and kept in the registry, raw gets
-//     from the globals, one pcall through the same traceback handler;
+//     from the globals, a table checked before it is indexed and a function before it is called, one
+//     pcall through the same traceback handler;
 //   - a static Int(x) bound through Class, called 1,000,000 times from a Lua loop, against a plain
 //     lua_CFunction doing the same number-to-int32 conversion registered as a global.
 #include <benchmark/benchmark.h>
@@ -54,11 +55,17 @@ struct RawDotted {
         lua_rawgeti(L, LUA_REGISTRYINDEX, handlerRef);
         lua_rawgeti(L, LUA_REGISTRYINDEX, gameKey);
         lua_rawget(L, LUA_GLOBALSINDEX);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, updateKey);
-        lua_rawget(L, -2);
-        lua_remove(L, -2);
-        if (lua_pcall(L, 0, 0, -2) != 0) lua_pop(L, 1);
-        lua_pop(L, 1);
+        if (lua_istable(L, -1)) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, updateKey);
+            lua_rawget(L, -2);
+            lua_remove(L, -2);
+            if (lua_isfunction(L, -1)) {
+                if (lua_pcall(L, 0, 0, -2) != 0) lua_pop(L, 1);
+                lua_pop(L, 1);
+                return;
+            }
+        }
+        lua_pop(L, 2);
     }
 };
 

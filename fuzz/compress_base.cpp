@@ -13,8 +13,23 @@
 #include <system_error>
 #include <vector>
 
+#include "client/context/ClientContext.h"
 #include "client/formats/LZ4Compress.h"
 #include "core/formats/FormatError.h"
+#include "engine/Engine.h"
+#include "engine/Paths.h"
+
+// The codec runs here without an engine, as it does in a tool: no run is current, so the resumable
+// extraction takes its folder from XDG_DATA_HOME. These three are all it reaches of a run.
+rf::engine::Engine* rf::engine::Engine::Current() {
+    return nullptr;
+}
+rf::ClientContext& rf::ClientContext::Current() {
+    __builtin_trap();
+}
+const std::string& rf::engine::Paths::persistentDataPath() {
+    __builtin_trap();
+}
 
 // No engine runs here: the default save folder is the harness's own scratch folder.
 namespace rf {
@@ -31,10 +46,13 @@ std::string CompressBase::DefaultSavePath() {
 
 namespace {
 
+// $XDG_DATA_HOME/runeframe under a scratch folder: where both extractions write.
 std::filesystem::path Scratch() {
     static const std::filesystem::path dir = [] {
         std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        auto p = base / ("rf_fuzz_compress_base_" + std::to_string(::getpid()));
+        auto home = base / ("rf_fuzz_compress_base_" + std::to_string(::getpid()));
+        ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+        auto p = home / "runeframe";
         std::filesystem::create_directories(p);
         return p;
     }();
@@ -79,7 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::system_error&) {
     }
     CheckAndEmpty(dir);
-    rf::CompressBase::SetDefaultSavePath(dir.string());
     try {
         StepToEnd(
             codec.DataReadAndDeCompress(std::vector<std::uint8_t>(archive.begin(), archive.end())).Share());

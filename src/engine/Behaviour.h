@@ -30,6 +30,10 @@ class Behaviour : public Component {
     // Routines of this behaviour that have not ended.
     std::size_t RunningCoroutineCount() const;
 
+  protected:
+    // The enabled flag is copied; routines are not.
+    Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_) {}
+
   private:
     bool enabled_ = true;
     std::vector<std::shared_ptr<Coroutine>> routines_;

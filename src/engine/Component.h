@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ namespace rf::engine {
 class GameObject;
 class Transform;
 class Engine;
+
+class CloneMap;
 
 class Component : public Object {
   public:
@@ -58,7 +61,16 @@ class Component : public Object {
     // Readable state for the scene dump: texts, values, names. The dumper writes "kind" and "enabled".
     virtual void DumpState(nlohmann::json& /*out*/) const {}
 
+    // A detached copy of this component's settings for GameObject::Instantiate; null for kinds that
+    // cannot be copied. References to objects are remapped afterwards, once the whole copy exists.
+    virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+    // Points references into the original tree at their copies (map holds original → copy).
+    virtual void RemapReferences(const CloneMap& /*map*/) {}
+
   protected:
+    // Copies carry no life-cycle state: they wake and start like any new component.
+    Component(const Component& other) : Object(other) {}
+
     // Behaviours call this when their enabled flag flips so the live state follows.
     void RefreshLive();
 

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/Behaviour.h"
+#include "engine/CloneMap.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -103,15 +105,107 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
                    "\", which is being destroyed");
         return nullptr;
     }
-    if (dynamic_cast<Transform*>(component.get())) {
-        Log::Error("\"" + name_ + "\" already has a Transform");
-        return nullptr;
+    if (auto* replacement = dynamic_cast<Transform*>(component.get())) {
+        if (typeid(*transform_) != typeid(Transform) || typeid(*replacement) == typeid(Transform)) {
+            Log::Error("\"" + name_ + "\" already has a " + transform_->KindName());
+            return nullptr;
+        }
+        component.release();
+        return ReplaceTransform(std::unique_ptr<Transform>(replacement));
     }
     Component* raw = component.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
     RequireEngine().Register(raw);
     raw->SyncLive();
+    return raw;
+}
+
+Transform* GameObject::ReplaceTransform(std::unique_ptr<Transform> replacement) {
+    Transform* old = transform_;
+    Transform* raw = replacement.get();
+    raw->gameObject_ = this;
+    raw->localRotation_ = old->localRotation_;
+    raw->localScale_ = old->localScale_;
+    raw->parent_ = old->parent_;
+    raw->children_ = std::move(old->children_);
+    for (auto& child : raw->children_) child->transform_->parent_ = raw;
+    Vector3 position = old->LocalPositionNow();
+    components_[0] = std::move(replacement);
+    transform_ = raw;
+    // Through the setter, so a rectangle turns the old position into its anchored position.
+    raw->SetLocalPosition(position);
+    raw->SyncLive();
+    return raw;
+}
+
+std::unique_ptr<GameObject> GameObject::CopyTree(const GameObject* original, CloneMap& map) {
+    std::unique_ptr<GameObject> copy(new GameObject(original->name_));
+    copy->tag_ = original->tag_;
+    copy->layer_ = original->layer_;
+    copy->activeSelf_ = original->activeSelf_;
+    // Off until the whole tree is attached, so that RefreshActive wakes it in one walk.
+    copy->activeInHierarchy_ = false;
+    map.Add(original, copy.get());
+    for (std::size_t i = 0; i < original->components_.size(); ++i) {
+        const Component* c = original->components_[i].get();
+        if (c->destroying_) continue;
+        std::unique_ptr<Component> clone;
+        if (i == 0) {
+            clone = c->Clone();
+            if (!clone) clone.reset(new Transform(*original->transform_));
+            copy->transform_ = static_cast<Transform*>(clone.get());
+        } else {
+            clone = c->Clone();
+            if (!clone) {
+                Log::Warning(std::string("Instantiate: ") + c->KindName() + " on \"" + original->name_ +
+                             "\" cannot be copied and is left out");
+                continue;
+            }
+        }
+        clone->gameObject_ = copy.get();
+        map.Add(c, clone.get());
+        copy->components_.push_back(std::move(clone));
+    }
+    for (auto& child : original->transform_->children_) {
+        if (child->destroying_) continue;
+        std::unique_ptr<GameObject> childCopy = CopyTree(child.get(), map);
+        childCopy->transform_->parent_ = copy->transform_;
+        copy->transform_->children_.push_back(std::move(childCopy));
+    }
+    return copy;
+}
+
+void GameObject::RegisterTree(GameObject* object) {
+    Engine& engine = RequireEngine();
+    for (std::size_t i = 1; i < object->components_.size(); ++i)
+        engine.Register(object->components_[i].get());
+    for (auto& child : object->transform_->children_) RegisterTree(child.get());
+}
+
+GameObject* GameObject::Instantiate(const GameObject* original, Transform* parent) {
+    if (!original) return nullptr;
+    Engine& engine = RequireEngine();
+    CloneMap map;
+    std::unique_ptr<GameObject> copy = CopyTree(original, map);
+    GameObject* raw = copy.get();
+    auto remap = [&map](auto& self, GameObject* g) -> void {
+        for (auto& c : g->components_) c->RemapReferences(map);
+        for (auto& child : g->transform_->children_) self(self, child.get());
+    };
+    remap(remap, raw);
+    if (parent && !parent->gameObject()->destroying_) {
+        raw->transform_->parent_ = parent;
+        parent->children_.push_back(std::move(copy));
+        raw->SetSceneRecursive(parent->gameObject()->scene_);
+    } else {
+        raw->transform_->parent_ = nullptr;
+        engine.ActiveScene().roots_.push_back(std::move(copy));
+        raw->SetSceneRecursive(&engine.ActiveScene());
+    }
+    RegisterTree(raw);
+    raw->transform_->OnParentChanged(nullptr);
+    raw->RefreshActive(parent ? parent->gameObject()->activeInHierarchy_ : true);
     return raw;
 }
 

@@ -49,13 +49,18 @@ class GameObject final : public Object {
 
     template <typename T, typename... Args>
     T* AddComponent(Args&&... args) {
-        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
-        T* raw = owned.get();
-        AttachComponent(std::move(owned));
-        return raw;
+        // Null when the object refuses it (being destroyed, a second transform): the component is gone.
+        return static_cast<T*>(AttachComponent(std::make_unique<T>(std::forward<Args>(args)...)));
     }
-    // Attaches a component made elsewhere (prefab instancing, by-kind factories).
+    // Attaches a component made elsewhere (prefab instancing, by-kind factories). A Transform subclass
+    // (a RectTransform) takes the place of a plain Transform, keeping its local values, parent and
+    // children; any other second Transform is refused.
     Component* AttachComponent(std::unique_ptr<Component> component);
+
+    // A copy of original with its children and every component that can be copied, placed under parent
+    // (null: at the root of the active scene), active as the original is. References between objects of
+    // the copied tree point into the copy. Components that cannot be copied are left out and logged.
+    static GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
 
     template <typename T>
     T* GetComponent() const {
@@ -133,6 +138,12 @@ class GameObject final : public Object {
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
         for (auto& child : transform_->children_) child->CollectInChildren(out, includeInactive);
     }
+
+    // Swaps the plain transform for a subclass; see AttachComponent.
+    Transform* ReplaceTransform(std::unique_ptr<Transform> replacement);
+    // Instantiate's two halves: build the tree inactive-free of callbacks, then attach it.
+    static std::unique_ptr<GameObject> CopyTree(const GameObject* original, class CloneMap& map);
+    static void RegisterTree(GameObject* object);
 
     // Recomputes activeInHierarchy for this subtree and runs the callbacks that follow from it.
     void RefreshActive(bool parentActive);

@@ -73,6 +73,8 @@ std::string FileLogSink::Format(const LogEntry& entry) {
 void FileLogSink::Write(const LogEntry& entry) {
     auto line = Format(entry);
     std::fwrite(line.data(), 1, line.size(), file_);
+    // Line by line: a run that ends without unwinding (a second signal, a crash) keeps what it logged.
+    std::fflush(file_);
 }
 
 void FileLogSink::Flush() {

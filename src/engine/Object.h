@@ -15,7 +15,6 @@ struct LifeToken {
 class Object {
   public:
     Object() : life_(std::make_shared<LifeToken>()) {}
-    Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     virtual ~Object() { life_->alive = false; }
 
@@ -27,6 +26,8 @@ class Object {
     virtual const char* KindName() const { return "Object"; }
 
   protected:
+    // A copy is a new object with a life of its own (instantiating copies of components).
+    Object(const Object&) : life_(std::make_shared<LifeToken>()) {}
     // Marks the object gone for every handle; the memory itself is released by its owner.
     void MarkDestroyed() { life_->alive = false; }
     // For pooled objects handed out again: old handles stay gone, new ones see a live object.

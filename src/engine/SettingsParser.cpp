@@ -231,6 +231,16 @@ std::optional<std::string> ApplyTable(const toml::table& table, std::string_view
     return std::nullopt;
 }
 
+// A count of 0 or more, with a message short enough to read.
+CLI::Validator WholeNumber() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+            return digits ? std::string() : "must be a whole number, 0 or more (0: no limit)";
+        },
+        "0 or more");
+}
+
 }  // namespace
 
 struct SettingsParser::Given {
@@ -273,7 +283,8 @@ void SettingsParser::AddOptions(CLI::App& app, bool clientOnly) {
         app.add_option("--clock", g.clock, "real or fixed")->check(CLI::IsMember({"real", "fixed"}));
     g.fpsOption =
         app.add_option("--fps", g.fps, "fixed frame rate for the run")->check(CLI::Range(1, 100000));
-    g.framesOption = app.add_option("--frames", g.frames, "stop after N frames")->check(CLI::PositiveNumber);
+    g.framesOption = app.add_option("--frames", g.frames, "stop after N frames (0: no limit)")
+                         ->check(WholeNumber());
     g.secondsOption = app.add_option("--seconds", g.seconds, "stop after S seconds of unscaled time")
                           ->check(CLI::PositiveNumber);
     g.framesOption->excludes(g.secondsOption);
@@ -334,6 +345,10 @@ SettingsParser::Outcome SettingsParser::Parse(int argc, const char* const* argv,
                                               std::string_view programName) {
     Outcome outcome;
     CLI::App app{"Runeframe client", std::string(programName)};
+    app.footer(
+        "Exit status: 0 a normal end or quit, 1 an internal failure, 2 a usage error, 3 a quit from the\n"
+        "update's error dialog, 130 after SIGINT, 143 after SIGTERM. A first SIGINT or SIGTERM ends the run\n"
+        "as a quit does (quit callbacks, log, scene dump); a second one ends it at once.");
     SettingsParser parser(Settings::Defaults(defaultApp));
     parser.AddOptions(app, true);
     try {

@@ -24,8 +24,29 @@ float SafeDivide(float a, float b) {
 
 Transform::~Transform() = default;
 
+Transform::Transform(const Transform& other)
+    : Component(other),
+      localPosition_(other.LocalPositionNow()),
+      localRotation_(other.localRotation_),
+      localScale_(other.localScale_) {}
+
+void Transform::SetLocalPosition(Vector3 value) {
+    StoreLocalPosition(value);
+    OnLocalChanged();
+}
+
+void Transform::SetLocalRotation(Quaternion value) {
+    localRotation_ = value.Normalized();
+    OnLocalChanged();
+}
+
+void Transform::SetLocalScale(Vector3 value) {
+    localScale_ = value;
+    OnLocalChanged();
+}
+
 void Transform::DumpState(nlohmann::json& out) const {
-    out["localPosition"] = VectorJson(localPosition_);
+    out["localPosition"] = VectorJson(LocalPositionNow());
     out["localEulerAngles"] = VectorJson(localEulerAngles());
     out["localScale"] = VectorJson(localScale_);
 }
@@ -72,6 +93,7 @@ void Transform::SetSiblingIndex(int index) {
     } else {
         std::rotate(begin + target, begin + from, begin + from + 1);
     }
+    OnSiblingOrderChanged();
 }
 
 void Transform::SetAsLastSibling() {
@@ -116,6 +138,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     from.erase(it);
 
     Scene* scene = parent ? parent->gameObject()->scene() : self->scene();
+    Transform* oldParent = parent_;
     parent_ = parent;
     if (parent) {
         parent->children_.push_back(std::move(owned));
@@ -123,6 +146,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         scene->roots_.push_back(std::move(owned));
     }
     if (scene != self->scene()) self->SetSceneRecursive(scene);
+    OnParentChanged(oldParent);
 
     if (worldPositionStays) {
         SetPosition(worldPosition);
@@ -130,6 +154,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         Vector3 parentScale = parent ? parent->lossyScale() : Vector3::One();
         localScale_ = {SafeDivide(worldScale.x, parentScale.x), SafeDivide(worldScale.y, parentScale.y),
                        SafeDivide(worldScale.z, parentScale.z)};
+        OnLocalChanged();
     }
     self->RefreshActive(parent ? parent->gameObject()->activeInHierarchy() : true);
 }
@@ -137,22 +162,22 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 Vector3 Transform::TransformPoint(Vector3 local) const {
     Vector3 v = local;
     for (const Transform* t = this; t; t = t->parent_)
-        v = t->localPosition_ + t->localRotation_ * Vector3::Scale(t->localScale_, v);
+        v = t->LocalPositionNow() + t->localRotation_ * Vector3::Scale(t->localScale_, v);
     return v;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     Vector3 v = parent_ ? parent_->InverseTransformPoint(world) : world;
-    v = localRotation_.Inverse() * (v - localPosition_);
+    v = localRotation_.Inverse() * (v - LocalPositionNow());
     return {SafeDivide(v.x, localScale_.x), SafeDivide(v.y, localScale_.y), SafeDivide(v.z, localScale_.z)};
 }
 
 Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    return parent_ ? parent_->TransformPoint(LocalPositionNow()) : LocalPositionNow();
 }
 
 void Transform::SetPosition(Vector3 world) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 Quaternion Transform::rotation() const {
@@ -160,7 +185,7 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::SetRotation(Quaternion world) {
-    localRotation_ = (parent_ ? parent_->rotation().Inverse() * world : world).Normalized();
+    SetLocalRotation(parent_ ? parent_->rotation().Inverse() * world : world);
 }
 
 Vector3 Transform::lossyScale() const {

@@ -1,6 +1,8 @@
 #pragma once
 // Position, rotation and scale of a scene object, and its place in the hierarchy. A transform owns the
 // objects of its children, in sibling order. World values are derived through the parent chain.
+// RectTransform derives from it: the hooks below let a rectangle follow its parent and keep its local
+// position in step with its anchors.
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -13,7 +15,7 @@ namespace rf::engine {
 
 class Scene;
 
-class Transform final : public Component {
+class Transform : public Component {
   public:
     Transform() = default;
     ~Transform() override;
@@ -39,14 +41,14 @@ class Transform final : public Component {
     Transform* Find(std::string_view path) const;
 
     // Local values, relative to the parent.
-    Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 value) { localPosition_ = value; }
+    Vector3 localPosition() const { return LocalPositionNow(); }
+    void SetLocalPosition(Vector3 value);
     Quaternion localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quaternion value) { localRotation_ = value.Normalized(); }
+    void SetLocalRotation(Quaternion value);
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalEulerAngles(Vector3 degrees) { localRotation_ = Quaternion::Euler(degrees); }
+    void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 value) { localScale_ = value; }
+    void SetLocalScale(Vector3 value);
 
     // World values.
     Vector3 position() const;
@@ -65,6 +67,28 @@ class Transform final : public Component {
     void Translate(Vector3 world) { SetPosition(position() + world); }
     void Rotate(Vector3 eulerDegrees) { SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees)); }
 
+  protected:
+    // Subclasses copy the local values; the hierarchy is never copied this way.
+    Transform(const Transform& other);
+
+    // The local position, brought up to date first when a subclass derives it lazily.
+    const Vector3& LocalPositionNow() const {
+        if (localPositionStale_) RefreshLocalPosition();
+        return localPosition_;
+    }
+    // Called when localPositionStale_ is set; must store the fresh value and clear the flag.
+    virtual void RefreshLocalPosition() const { localPositionStale_ = false; }
+    // A local value was set (position, rotation or scale), after the change.
+    virtual void OnLocalChanged() {}
+    // Position set through the local or world setters; the default stores it.
+    virtual void StoreLocalPosition(Vector3 value) { localPosition_ = value; }
+    // This transform moved to another parent (before the world values are restored) or sibling place.
+    virtual void OnParentChanged(Transform* /*oldParent*/) {}
+    virtual void OnSiblingOrderChanged() {}
+
+    mutable Vector3 localPosition_ = Vector3::Zero();
+    mutable bool localPositionStale_ = false;
+
   private:
     friend class GameObject;
     friend class Scene;
@@ -72,7 +96,6 @@ class Transform final : public Component {
 
     std::vector<std::unique_ptr<GameObject>>& SiblingList() const;
 
-    Vector3 localPosition_ = Vector3::Zero();
     Quaternion localRotation_ = Quaternion::Identity();
     Vector3 localScale_ = Vector3::One();
     Transform* parent_ = nullptr;

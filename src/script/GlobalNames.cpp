@@ -33,9 +33,10 @@ int Lookup(lua_State* L, int tableIndex, const PushKey& pushKey, std::size_t i) 
     return LUA_TNONE;
 }
 
-// Walks the parts from the globals; leaves the callable on top, or nothing.
+// Walks the parts from the globals; leaves the callable on top, or nothing. top is the stack's top
+// on the way in.
 template <typename PushKey>
-bool Walk(lua_State* L, std::size_t parts, const PushKey& pushKey) {
+bool Walk(lua_State* L, int top, std::size_t parts, const PushKey& pushKey) {
     int t = Lookup(L, LUA_GLOBALSINDEX, pushKey, 0);
     if (t == LUA_TNONE) return false;
     for (std::size_t i = 1; i < parts; ++i) {
@@ -43,7 +44,7 @@ bool Walk(lua_State* L, std::size_t parts, const PushKey& pushKey) {
             lua_pop(L, 1);
             return false;
         }
-        t = Lookup(L, lua_gettop(L), pushKey, i);
+        t = Lookup(L, top + 1, pushKey, i);
         if (t == LUA_TNONE) {
             lua_pop(L, 1);
             return false;
@@ -59,6 +60,20 @@ bool Walk(lua_State* L, std::size_t parts, const PushKey& pushKey) {
     }
     lua_pop(L, 1);
     return false;
+}
+
+// Names are short: word compares beat a call into the library's memcmp.
+bool SameBytes(const char* a, const char* b, std::size_t n) {
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return false;
+    }
+    for (; n > 0; --n) {
+        if (*a++ != *b++) return false;
+    }
+    return true;
 }
 
 template <typename Fn>
@@ -78,7 +93,7 @@ std::size_t ForEachPart(std::string_view name, Fn fn) {
 bool GlobalNames::PushUncached(lua_State* L, std::string_view name) {
     if (name.empty()) return false;
     std::size_t parts = ForEachPart(name, [](std::size_t, std::string_view) {});
-    return Walk(L, parts, [L, name](std::size_t i) {
+    return Walk(L, lua_gettop(L), parts, [L, name](std::size_t i) {
         ForEachPart(name, [L, i](std::size_t k, std::string_view part) {
             if (k == i) lua_pushlstring(L, part.data(), part.size());
         });
@@ -86,13 +101,17 @@ bool GlobalNames::PushUncached(lua_State* L, std::string_view name) {
 }
 
 bool GlobalNames::Push(lua_State* L, std::string_view name) {
+    return Push(L, name, lua_gettop(L));
+}
+
+bool GlobalNames::Push(lua_State* L, std::string_view name, int top) {
     if (name.empty()) return false;
     // Most names are literals called from the same place every frame: the text's address finds its
     // entry without hashing it, and the bytes are still compared, so a reused buffer cannot mislead.
     Recent& recent = recent_[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) & (RECENT - 1)];
     Entry* found = recent.entry;
     if (!(recent.data == name.data() && found && found->name.size() == name.size() &&
-          std::memcmp(found->name.data(), name.data(), name.size()) == 0)) [[unlikely]] {
+          SameBytes(found->name.data(), name.data(), name.size()))) [[unlikely]] {
         std::size_t hash = std::hash<std::string_view>{}(name);
         found = &entries_[hash & (SLOTS - 1)];
         if (found->parts == 0 || found->hash != hash || found->name != name) {
@@ -103,7 +122,8 @@ bool GlobalNames::Push(lua_State* L, std::string_view name) {
     Entry& entry = *found;
     // A copy: an __index asked during the walk may call by name and refill this slot.
     std::array<int, MAX_PARTS> keys = entry.keys;
-    return Walk(L, entry.parts, [L, &keys](std::size_t i) { lua_rawgeti(L, LUA_REGISTRYINDEX, keys[i]); });
+    return Walk(L, top, entry.parts,
+                [L, &keys](std::size_t i) { lua_rawgeti(L, LUA_REGISTRYINDEX, keys[i]); });
 }
 
 bool GlobalNames::Fill(lua_State* L, Entry& entry, std::string_view name, std::size_t hash) {

@@ -17,6 +17,8 @@ class GlobalNames {
     // Pushes the value at a dotted global name when it can be called; leaves nothing and returns false
     // otherwise. A missing field is asked for through its table's __index, where there is one.
     bool Push(lua_State* L, std::string_view name);
+    // The same with the stack's top already known.
+    bool Push(lua_State* L, std::string_view name, int top);
     // The same lookup without the cache.
     static bool PushUncached(lua_State* L, std::string_view name);
     // Forgets every name (the state they were interned in has closed).

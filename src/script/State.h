@@ -57,7 +57,7 @@ class State {
         lua_State* L = core_->Main();
         if (!L) return Invoker::Missing<R>();
         int handler = core_->PushTraceback(L);
-        if (!core_->Names().Push(L, name)) {
+        if (!core_->Names().Push(L, name, handler)) {
             lua_settop(L, handler - 1);
             return Invoker::Missing<R>();
         }
@@ -69,7 +69,7 @@ class State {
         lua_State* L = core_->Main();
         if (!L) return std::nullopt;
         int handler = core_->PushTraceback(L);
-        if (!core_->Names().Push(L, name)) {
+        if (!core_->Names().Push(L, name, handler)) {
             lua_settop(L, handler - 1);
             return std::nullopt;
         }

@@ -169,6 +169,20 @@ TEST_F(SettingsParserTest, FileErrorsNameTheKeyAndTheType) {
     }
 }
 
+TEST_F(SettingsParserTest, FramesZeroMeansNoLimitOnTheCommandLineAsInTheFile) {
+    fs::path config = Write("limited.toml", "[run]\nframes = 5\n");
+    auto unlimited = Parse({"--skip-update", "--config", config.string(), "--frames", "0"});
+    ASSERT_TRUE(unlimited.settings) << unlimited.message;
+    EXPECT_EQ(unlimited.settings->frames, 0u);
+    auto file = Parse({"--skip-update", "--config", Write("zero.toml", "[run]\nframes = 0\n").string()});
+    ASSERT_TRUE(file.settings) << file.message;
+    EXPECT_EQ(file.settings->frames, 0u);
+    auto negative = Parse({"--frames", "-1"});
+    EXPECT_FALSE(negative.settings);
+    EXPECT_EQ(negative.exitCode, 2);
+    EXPECT_LT(negative.message.size(), 200u) << negative.message;
+}
+
 TEST_F(SettingsParserTest, CommandLineErrors) {
     std::vector<std::vector<std::string>> cases = {
         {"--frames", "3", "--seconds", "2"},

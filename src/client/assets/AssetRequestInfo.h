@@ -22,6 +22,9 @@ using MvResourceLoadCallback =
 struct AssetRequestHandler {
     MvResourceLoadCallback handler;
     std::vector<std::any> args;
+    // For host callers that must hear of a request that ended without an asset (whose handlers are
+    // otherwise dropped without a call): the atlas manager marks itself initialized either way.
+    std::function<void()> dropped;
 };
 
 struct AssetRequestInfo {

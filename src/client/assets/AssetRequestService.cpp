@@ -1,14 +1,19 @@
 #include "client/assets/AssetRequestService.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "client/bridge/Routines.h"
 #include "client/context/ClientContext.h"
 #include "client/update/MvResourceManager.h"
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "engine/assets/AssetBundleCreateRequest.h"
 #include "engine/assets/AssetBundleRequest.h"
 #include "engine/assets/AssetStore.h"
+#include "engine/assets/AudioClip.h"
+#include "engine/assets/TextAsset.h"
+#include "script/BinaryReader.h"
 
 namespace rf {
 namespace {
@@ -33,7 +38,8 @@ AssetRequestService& AssetRequestService::Current() {
 }
 
 void AssetRequestService::Load(const std::string& assetName, const std::string& lockName,
-                               MvResourceLoadCallback callback, std::vector<std::any> args) {
+                               MvResourceLoadCallback callback, std::vector<std::any> args,
+                               std::function<void()> dropped) {
     if (assetName.empty()) return;
     auto& entry = assetRequests_[assetName];
     if (!entry) {
@@ -41,7 +47,147 @@ void AssetRequestService::Load(const std::string& assetName, const std::string& 
         entry->assetName = assetName;
         entry->lockName = lockName;
     }
-    entry->handlers.push_back({std::move(callback), std::move(args)});
+    entry->handlers.push_back({std::move(callback), std::move(args), std::move(dropped)});
+}
+
+void AssetRequestService::LoadForScript(const std::string& assetName, const std::string& lockName,
+                                        script::FunctionRef callback, script::ValueList args) {
+    // A failing script function is logged by the call itself, with its traceback.
+    Load(assetName, lockName,
+         [callback, args](const std::string& name, const std::shared_ptr<engine::Asset>& asset,
+                          const std::vector<std::any>&) { callback.Call(name, asset, args); });
+}
+
+void AssetRequestService::LoadData(const std::string& assetName, const std::string& lockName,
+                                   script::FunctionRef callback) {
+    Load(assetName, lockName,
+         [callback](const std::string& name, const std::shared_ptr<engine::Asset>& asset,
+                    const std::vector<std::any>&) { ReadData(name, asset, callback); });
+}
+
+void AssetRequestService::LoadAudio(const std::string& assetName, script::FunctionRef callback) {
+    Load(assetName, "",
+         [callback](const std::string&, const std::shared_ptr<engine::Asset>& asset,
+                    const std::vector<std::any>&) {
+             auto clip = std::dynamic_pointer_cast<engine::AudioClip>(asset);
+             if (clip && callback) callback.Call(clip);
+         });
+}
+
+void AssetRequestService::ReadData(const std::string& assetName, const std::shared_ptr<engine::Asset>& asset,
+                                   const script::FunctionRef& callback) {
+    auto data = std::dynamic_pointer_cast<engine::TextAsset>(asset);
+    if (!data || !callback) return;
+    auto reader = std::make_shared<script::BinaryReader>(data->bytes(), data);
+    engine::Log::Info("Read Data " + assetName + " Start !!");
+    if (callback.Call(reader) == script::ECallStatus::Failed)
+        engine::Log::Error("Read Data " + assetName + " Fail !! (the script error above)");
+    reader->Close();
+}
+
+void AssetRequestService::LoadResourcePackedData(const std::string& assetName,
+                                                 const script::FunctionRef& callback) {
+    if (!callback) return;
+    const std::string path = MvResourceManager::GetResourcePackedLocalPath(assetName);
+    std::string bytes = engine::ReadFileBytes(path);  // a missing file raises to the caller
+    auto reader =
+        std::make_shared<script::BinaryReader>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    engine::Log::Info("FileStream Read " + path + " !!");
+    if (callback.Call(reader) == script::ECallStatus::Failed)
+        engine::Log::Error("FileStream Read " + path + " Fail !! (the script error above)");
+    reader->Close();
+}
+
+void AssetRequestService::LoadLocalResource(const std::string& assetName, const std::string& lockName,
+                                            const MvResourceLoadCallback& callback,
+                                            const std::vector<std::any>& args) {
+    std::vector<std::string> chain;
+    LoadLocal(assetName, lockName, callback ? &callback : nullptr, args, chain);
+}
+
+void AssetRequestService::LoadLocalAsset(const std::string& assetName, const std::string& lockName,
+                                         script::FunctionRef callback, script::ValueList args) {
+    if (assetName.empty()) return;
+    MvResourceLoadCallback call;
+    if (callback) {
+        call = [callback, args](const std::string& name, const std::shared_ptr<engine::Asset>& asset,
+                                const std::vector<std::any>&) { callback.Call(name, asset, args); };
+    }
+    LoadLocalResource(assetName, lockName, call);
+}
+
+void AssetRequestService::LoadLocalData(const std::string& assetName, const std::string& lockName,
+                                        script::FunctionRef callback) {
+    if (assetName.empty()) return;
+    LoadLocalResource(assetName, lockName,
+                      [callback](const std::string& name, const std::shared_ptr<engine::Asset>& asset,
+                                 const std::vector<std::any>&) { ReadData(name, asset, callback); });
+}
+
+void AssetRequestService::LoadLocal(const std::string& assetName, const std::string& lockName,
+                                    const MvResourceLoadCallback* callback, const std::vector<std::any>& args,
+                                    std::vector<std::string>& chain) {
+    auto call = [&](const std::shared_ptr<engine::Asset>& asset) {
+        try {
+            (*callback)(assetName, asset, args);
+        } catch (const std::exception& e) {
+            engine::Log::Error("Load " + Quoted(assetName) + " Fail !! Callback Exception : " + e.what());
+        }
+    };
+    std::optional<AssetBundleRecord> record = catalog_ ? catalog_(assetName) : std::nullopt;
+    if (!record) {
+        std::shared_ptr<engine::Asset> builtIn = builtIns_ ? builtIns_(assetName) : nullptr;
+        if (builtIn && callback) {
+            call(builtIn);
+        } else {
+            engine::Log::Error("LoadLocalResource " + assetName + " not exist !! ");
+        }
+        return;
+    }
+    const std::string path = MvResourceManager::GetResourceLocalPath(record->name + ".abpak");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        engine::Log::Error("StreamLoadData Data " + Quoted(assetName) + " Fail !! Asset Error : " + path);
+        return;
+    }
+    engine::Log::Info("Load " + Quoted(path) + " ");
+    chain.push_back(record->name);
+    for (const auto& dependency : record->dependencies) {
+        if (bundleRequests_.count(dependency)) continue;
+        if (std::find(chain.begin(), chain.end(), dependency) != chain.end()) {
+            std::string cycle;
+            for (const auto& c : chain) cycle += c + " -> ";
+            engine::Log::Error("StreamLoadData Data " + Quoted(assetName) +
+                               " Fail !! Asset Error : dependency cycle " + cycle + dependency);
+            chain.pop_back();
+            return;
+        }
+        LoadLocal(dependency, lockName, nullptr, {}, chain);
+    }
+    chain.pop_back();
+    auto& entry = bundleRequests_[record->name];
+    if (!entry) {
+        entry = std::make_shared<AssetRequestInfo>();
+        entry->assetName = assetName;
+        entry->lockName = lockName;
+    }
+    if (!entry->assetBundle) {
+        std::string error;
+        entry->assetBundle = engine::AssetStore::Instance().LoadBundle(path, error);
+        if (!entry->assetBundle)
+            engine::Log::Error("StreamLoadData Data " + Quoted(assetName) +
+                               " Fail !! Asset Error : " + error);
+    }
+    entry->resource = nullptr;
+    if (entry->assetBundle) {
+        std::string error;
+        entry->resource = entry->assetBundle->LoadAsset(assetName, error);
+        if (!error.empty())
+            engine::Log::Error("StreamLoadData Data " + Quoted(assetName) +
+                               " Fail !! Asset Error : " + error);
+    }
+    entry->state = ELoadState::Loaded;
+    if (callback) call(entry->resource);
 }
 
 void AssetRequestService::Unload(const std::string& lockName) {
@@ -77,6 +223,7 @@ void AssetRequestService::Update() {
                         Deliver(name, *request);
                     } else {
                         engine::Log::Error("Load " + Quoted(name) + " Fail !! Asset Not Found In Bundle.");
+                        Deliver(name, *request);
                     }
                     break;
                 }
@@ -100,7 +247,11 @@ void AssetRequestService::Update() {
 }
 
 void AssetRequestService::Deliver(const std::string& name, AssetRequestInfo& request) {
-    if (!request.resource || request.handlers.empty()) return;
+    if (!request.resource) {
+        for (const auto& h : request.handlers)
+            if (h.dropped) h.dropped();
+        return;
+    }
     for (const auto& h : request.handlers) {
         if (!h.handler) continue;
         try {

@@ -18,6 +18,8 @@
 #include "client/assets/AssetRequestInfo.h"
 #include "engine/Engine.h"
 #include "engine/Enumerator.h"
+#include "script/FunctionRef.h"
+#include "script/ValueList.h"
 
 namespace rf {
 
@@ -52,7 +54,30 @@ class AssetRequestService {
     // Queues a request; an empty name does nothing. A second request for a pending asset only adds
     // its callback: its lock name is ignored.
     void Load(const std::string& assetName, const std::string& lockName, MvResourceLoadCallback callback,
-              std::vector<std::any> args = {});
+              std::vector<std::any> args = {}, std::function<void()> dropped = nullptr);
+    // The script forms: the function gets (asset name, asset, args); LoadData's gets a binary reader
+    // over the data asset's bytes, closed when it returns; LoadAudio's the audio clip (lock "").
+    void LoadForScript(const std::string& assetName, const std::string& lockName,
+                       script::FunctionRef callback, script::ValueList args);
+    void LoadData(const std::string& assetName, const std::string& lockName, script::FunctionRef callback);
+    void LoadAudio(const std::string& assetName, script::FunctionRef callback);
+    // The data reader's completion, shared with the synchronous loads.
+    static void ReadData(const std::string& assetName, const std::shared_ptr<engine::Asset>& asset,
+                         const script::FunctionRef& callback);
+    // A binary reader over the packed file GetResourcePackedLocalPath(assetName), closed after the
+    // callback; a missing file raises to the caller.
+    static void LoadResourcePackedData(const std::string& assetName, const script::FunctionRef& callback);
+
+    // Loads at once from the installed bundles (its dependencies first), or from the built-in
+    // resources when no bundle holds it; the callback gets the asset, or none when its bundle has no
+    // such asset.
+    void LoadLocalResource(const std::string& assetName, const std::string& lockName,
+                           const MvResourceLoadCallback& callback, const std::vector<std::any>& args = {});
+    void LoadLocalAsset(const std::string& assetName, const std::string& lockName,
+                        script::FunctionRef callback, script::ValueList args);
+    void LoadLocalData(const std::string& assetName, const std::string& lockName,
+                       script::FunctionRef callback);
+
     // Marks the bundles loaded under lockName for release at the next idle frame.
     void Unload(const std::string& lockName);
 
@@ -71,6 +96,9 @@ class AssetRequestService {
   private:
     engine::Enumerator LoadTask(std::string name, std::string lockName, bool isDependency,
                                 std::vector<std::string> chain, std::shared_ptr<bool> failed);
+    void LoadLocal(const std::string& assetName, const std::string& lockName,
+                   const MvResourceLoadCallback* callback, const std::vector<std::any>& args,
+                   std::vector<std::string>& chain);
     void Deliver(const std::string& name, AssetRequestInfo& request);
     std::string BundlePath(const std::string& url) const;
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "client/boot/Main.h"
+#include "client/boot/SignalWatch.h"
 #include "client/boot/Subsystems.h"
 #include "client/context/ClientContext.h"
 #include "client/context/Facade.h"
@@ -44,15 +45,26 @@ int ClientApp::Run(const engine::Settings& settings) {
         }
     }
     int status = 0;
+    SignalWatch signals;
     try {
         // Everything of this run lives in its engine: the engine's services, then the client's
         // context among them. Both go when the engine does, so the next run starts from nothing.
         engine::Engine engine(settings, std::move(options));
         try {
             Start(engine, settings);
+            // A signal ends the run after the frame it arrived in, as a quit does.
+            bool quitting = false;
+            engine.AddHook(engine::EFramePhase::EndOfFrame, [&signals, &quitting] {
+                if (quitting || !signals.Pending()) return;
+                quitting = true;
+                engine::Log::Warning(std::string("runeframe: ") + SignalWatch::Name(signals.Pending()) +
+                                     " received, quitting");
+                engine::Application::Quit();
+            });
             engine.Run();
             status = engine::Application::exitCode();
             if (!settings.dumpScene.empty()) engine.DumpScenes(settings.dumpScene);
+            if (signals.Pending()) status = 128 + signals.Pending();
         } catch (const std::exception& e) {
             engine::Log::Error(std::string("runeframe: ") + e.what());
             status = 1;

@@ -1,5 +1,6 @@
 #include "client/boot/Subsystems.h"
 
+#include "client/assets/bind.h"
 #include "client/boot/bind.h"
 #include "client/bridge/bind.h"
 #include "client/faces/bind.h"
@@ -11,7 +12,8 @@ namespace rf {
 
 namespace {
 constexpr Subsystem ALL[] = {
-    FORMATS_SUBSYSTEM, BRIDGE_SUBSYSTEM, FACES_SUBSYSTEM, NET_SUBSYSTEM, UPDATE_SUBSYSTEM, BOOT_SUBSYSTEM,
+    FORMATS_SUBSYSTEM, BRIDGE_SUBSYSTEM, FACES_SUBSYSTEM, NET_SUBSYSTEM,
+    UPDATE_SUBSYSTEM,  ASSETS_SUBSYSTEM, BOOT_SUBSYSTEM,
 };
 }  // namespace
 

@@ -5,15 +5,17 @@
 
 namespace rf::faces {
 
-void RegisterScene(script::State& state);  // faces/Scene.cpp: objects, components, transforms
-void RegisterTime(script::State& state);   // faces/Time.cpp: the frame clock
-void RegisterTween(script::State& state);  // faces/Tween.cpp: tweens and sequences
-void RegisterWeb(script::State& state);    // faces/Web.cpp: web requests
+void RegisterScene(script::State& state);   // faces/Scene.cpp: objects, components, transforms
+void RegisterTime(script::State& state);    // faces/Time.cpp: the frame clock
+void RegisterTween(script::State& state);   // faces/Tween.cpp: tweens and sequences
+void RegisterAssets(script::State& state);  // faces/Assets.cpp: loaded textures, sprites, texts, clips
+void RegisterWeb(script::State& state);     // faces/Web.cpp: web requests
 
 inline void RegisterAll(script::State& state) {
     RegisterScene(state);
     RegisterTime(state);
     RegisterTween(state);
+    RegisterAssets(state);
     RegisterWeb(state);
 }
 

@@ -8,6 +8,11 @@ AtlasAsset::AtlasAsset(std::string path, std::vector<std::string> atlasNames,
       atlasNames_(std::move(atlasNames)),
       sprites_(std::move(sprites)) {}
 
+void AtlasAsset::Add(std::string atlasName, std::shared_ptr<SpriteAsset> sprite) {
+    atlasNames_.push_back(std::move(atlasName));
+    sprites_.push_back(std::move(sprite));
+}
+
 void AtlasAsset::ReleasePayload() {
     atlasNames_.clear();
     sprites_.clear();

@@ -18,6 +18,8 @@ class AtlasAsset : public Asset {
 
     const std::vector<std::string>& atlasNames() const { return atlasNames_; }
     const std::vector<std::shared_ptr<SpriteAsset>>& sprites() const { return sprites_; }
+    // Appends an entry (authoring).
+    void Add(std::string atlasName, std::shared_ptr<SpriteAsset> sprite);
 
   protected:
     void ReleasePayload() override;

@@ -11,7 +11,7 @@ class PrefabAsset : public Asset {
   public:
     PrefabAsset(std::string path, core::EAssetType type, nlohmann::json scene);
 
-    const char* KindName() const override { return "GameObject"; }
+    const char* KindName() const override { return "Prefab"; }
 
     const nlohmann::json& scene() const { return scene_; }
 

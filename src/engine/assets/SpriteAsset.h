@@ -5,12 +5,9 @@
 
 #include "engine/Math.h"
 #include "engine/assets/TextureAsset.h"
+#include "engine/graphics/SpriteBorder.h"
 
 namespace rf::engine {
-
-struct SpriteBorder {
-    float left = 0, bottom = 0, right = 0, top = 0;
-};
 
 class SpriteAsset : public Asset {
   public:

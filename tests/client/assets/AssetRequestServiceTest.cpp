@@ -6,6 +6,8 @@
 #include <map>
 
 #include "client/assets/AssetRequestService.h"
+#include "client/assets/MvAtlasManager.h"
+#include "core/assets/AtlasTable.h"
 #include "core/assets/BundleWriter.h"
 #include "engine/Engine.h"
 #include "engine/assets/AssetStore.h"
@@ -197,6 +199,57 @@ TEST_F(AssetRequestServiceTest, BuiltInsAreTheFallbackAndAThrowingHandlerStopsNo
     EXPECT_EQ(journal_, std::vector<std::string>{"boot:bi:"});
     EXPECT_TRUE(
         log_.Logged(engine::ELogLevel::Error, "Load \"boot\" Fail !! Callback Exception : script broke"));
+}
+
+TEST_F(AssetRequestServiceTest, AtlasManagerFilesSpritesByAtlasAndNameFirstOneWinning) {
+    core::BundleWriter w;
+    core::BundleEntry tex;
+    tex.path = "UI/Atlas/Main.png";
+    tex.type = core::EAssetType::Texture;
+    tex.texture = {8, 8, core::EPixelStore::Alpha8};
+    w.Add(tex, Bytes(64, 255));
+    std::vector<std::string> paths = {"UI/Main/Main_ok.sprite", "UI/Other/Main_ok.sprite",
+                                      "UI/Shop/Shop_buy.sprite"};
+    for (const auto& p : paths) {
+        core::BundleEntry e;
+        e.path = p;
+        e.type = core::EAssetType::Sprite;
+        e.sprite.texture = tex.path;
+        e.sprite.rect[2] = e.sprite.rect[3] = p.find("Other") != std::string::npos ? 2.f : 4.f;
+        w.Add(e, {});
+    }
+    core::AtlasTable atlas;
+    atlas.atlasNames = {"Main", "Main", "Shop"};
+    atlas.spritePaths = paths;
+    core::BundleEntry table;
+    table.path = "UI/Atlas.asset";
+    table.type = core::EAssetType::Atlas;
+    w.Add(table, atlas.Serialize());
+    Bytes file = w.Finish();
+    std::ofstream(dir_ / "ui_atlas.abpak", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    records_["ui_atlas"] = {"ui_atlas", {}};
+    assetMap_["Atlas"] = "ui_atlas";
+
+    MvAtlasManager::Initialize();
+    EXPECT_FALSE(MvAtlasManager::initialized);
+    StepUntil([] { return bool(MvAtlasManager::initialized); });
+    ASSERT_TRUE(MvAtlasManager::initialized);
+    auto ok = MvAtlasManager::Get("Main", "Main_ok");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->path(), "UI/Main/Main_ok.sprite");  // the later sprite of the same name is skipped
+    EXPECT_TRUE(MvAtlasManager::Get("Shop", "Shop_buy"));
+    EXPECT_FALSE(MvAtlasManager::Get("Shop", "Main_ok"));
+    EXPECT_FALSE(MvAtlasManager::Get("Nope", "Main_ok"));
+    EXPECT_TRUE(service_->bundleRequests().count("ui_atlas"));  // kept under "UI"
+
+    // A table that does not load leaves an empty lookup, initialized all the same.
+    assetMap_.erase("Atlas");
+    records_.erase("ui_atlas");
+    MvAtlasManager::Initialize();
+    StepUntil([] { return bool(MvAtlasManager::initialized); });
+    EXPECT_TRUE(MvAtlasManager::initialized);
+    EXPECT_FALSE(MvAtlasManager::Get("Main", "Main_ok"));
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+#pragma once
+// The asset service's registration: MvResourceManager's asset requests, synchronous loads, data
+// readers and local files.
+#include "client/context/Subsystem.h"
+
+namespace rf {
+
+void RegisterAssetsBindings(script::State& state);  // assets/bind.cpp
+
+inline constexpr Subsystem ASSETS_SUBSYSTEM{"assets", &RegisterAssetsBindings, nullptr};
+
+}  // namespace rf
