@@ -106,6 +106,9 @@ int HttpsServer::Run(const Options& options) {
         std::cerr << "rfserve: cannot set up TLS\n";
         return 1;
     }
+    // Small files one after another: without this each response waits on the peer's delayed ack.
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(100000);
     const fs::path root = fs::absolute(options.root);
     std::mutex logMutex;
     server.set_logger([&logMutex](const httplib::Request& req, const httplib::Response& res) {

@@ -27,16 +27,15 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Where this libcurl finds the system's trust store.
-std::filesystem::path SystemBundle() {
+// The system's trust store as a hashed certificate folder, which OpenSSL reads beside a CA file.
+std::string SystemCertificateFolder() {
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
     std::vector<std::filesystem::path> candidates;
-    if (info && info->cainfo) candidates.emplace_back(info->cainfo);
-    candidates.emplace_back("/etc/ssl/certs/ca-certificates.crt");
-    candidates.emplace_back("/etc/pki/tls/certs/ca-bundle.crt");
+    if (info && info->capath) candidates.emplace_back(info->capath);
+    candidates.emplace_back("/etc/ssl/certs");
     std::error_code error;
     for (const auto& path : candidates)
-        if (std::filesystem::is_regular_file(path, error)) return path;
+        if (std::filesystem::is_directory(path, error)) return path.string();
     return {};
 }
 
@@ -45,18 +44,11 @@ std::filesystem::path SystemBundle() {
 WebClient::WebClient(WebSettings settings) : settings_(std::move(settings)) {
     GlobalInit();
     if (!settings_.caFile.empty()) {
-        // Extra CAs add to the system store rather than replace it, so the blob carries both.
-        std::string extra = ReadFileBytes(settings_.caFile);
-        std::filesystem::path system = SystemBundle();
-        if (!system.empty()) {
-            try {
-                caBlob_ = ReadFileBytes(system);
-            } catch (const std::exception&) {
-                caBlob_.clear();
-            }
-        }
-        if (!caBlob_.empty() && caBlob_.back() != '\n') caBlob_ += '\n';
-        caBlob_ += extra;
+        // Extra CAs add to the system store rather than replace it: the CA file names ours, the
+        // system's hashed folder the rest. The file is read once here so a bad one fails the run early.
+        ReadFileBytes(settings_.caFile);
+        caFile_ = settings_.caFile.string();
+        caPath_ = SystemCertificateFolder();
     }
     multi_ = curl_multi_init();
     if (!multi_) throw std::runtime_error("cannot start the web client");
@@ -78,9 +70,9 @@ void WebClient::Configure(void* handle) const {
     // Peers are always verified; the extra CA file only adds trust.
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caBlob_.empty()) {
-        curl_blob blob{const_cast<char*>(caBlob_.data()), caBlob_.size(), CURL_BLOB_COPY};
-        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+    if (!caFile_.empty()) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
+        if (!caPath_.empty()) curl_easy_setopt(easy, CURLOPT_CAPATH, caPath_.c_str());
     }
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(std::llround(settings_.connectTimeout * 1000)));

@@ -51,8 +51,9 @@ class WebClient {
 
     WebSettings settings_;
     void* multi_ = nullptr;
-    // The system's CA bundle with the extra CA file appended; empty when there is no extra file.
-    std::string caBlob_;
+    // The extra CA file and the system's certificate folder; empty when there is no extra file.
+    std::string caFile_;
+    std::string caPath_;
     std::unordered_map<void*, std::shared_ptr<WebRequest>> active_;
 };
 

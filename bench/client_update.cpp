@@ -1,0 +1,201 @@
+// The script and data updates against rfserve on loopback, against libcurl fetching the same URLs one
+// after another with one reused handle, writing each body to a file and taking its MD5. Both write to
+// a scratch folder on tmpfs; the client's frames are unpaced.
+#include <curl/curl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "client/bridge/Routines.h"
+#include "client/update/MvResourceManager.h"
+#include "core/formats/Md5Text.h"
+#include "engine/Engine.h"
+#include "engine/WebClient.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using rf::MvResourceManager;
+namespace bench = rf::bench;
+
+constexpr int SCRIPTS = 2000;
+constexpr int DATA_FILES = 500;
+constexpr std::size_t FILE_SIZE = 4096;
+constexpr int REPETITIONS = 5;
+
+// rfserve https as a child; its first line tells the port and the CA file.
+struct Server {
+    pid_t pid = -1;
+    int port = 0;
+    std::string caFile;
+    Server(const fs::path& bin, const fs::path& root, const fs::path& log) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::string exe = (bin / "rfserve").string(), rootText = root.string();
+        std::vector<char*> args = {exe.data(), const_cast<char*>("https"), const_cast<char*>("--root"),
+                                   rootText.data(), nullptr};
+        ::posix_spawn(&pid, exe.c_str(), &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        for (int i = 0; i < 200 && port == 0; ++i) {
+            std::ifstream in(log);
+            std::string line;
+            if (std::getline(in, line) && in) {
+                std::size_t space = line.find(' ');
+                port = std::atoi(line.substr(0, space).c_str());
+                caFile = line.substr(space + 1);
+            } else {
+                ::usleep(20000);
+            }
+        }
+    }
+    ~Server() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+    }
+};
+
+std::string Md5(const std::string& bytes) {
+    return rf::core::Md5Text::Of(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+    const fs::path bin = fs::absolute(fs::path(argv[0])).parent_path();
+    bench::ScratchDir scratch("update");
+    const int reps = bench::Repetitions(REPETITIONS);
+
+    // The content: 2,000 scripts and a data list of 500 files of 4 KiB each.
+    const fs::path content = scratch.Sub("content");
+    std::vector<std::uint8_t> bytes = bench::MakeData((SCRIPTS + DATA_FILES) * FILE_SIZE);
+    auto slice = [&](int i) {
+        return std::string(reinterpret_cast<const char*>(bytes.data()) + i * FILE_SIZE, FILE_SIZE);
+    };
+    for (int i = 0; i < SCRIPTS; ++i) {
+        fs::path p =
+            content / "scripts" / "Lua" / ("m" + std::to_string(i % 20)) / ("s" + std::to_string(i) + ".lua");
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << slice(i);
+    }
+    for (int i = 0; i < DATA_FILES; ++i) {
+        fs::path p = content / "data" / ("d" + std::to_string(i) + ".txt");
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << slice(SCRIPTS + i);
+    }
+    std::ofstream(content / "server.toml")
+        << "version = \"bench\"\napp_versions = [\"1.5\"]\n[scripts]\ndir = "
+           "\"scripts\"\n[[data]]\nlist = \"Data\"\ndir = \"data\"\n";
+    const fs::path tree = scratch.Sub("tree");
+    if (bench::RunChild({(bin / "rfpack").string(), "server-tree", content.string(), tree.string()}).status !=
+        0) {
+        std::fprintf(stderr, "rfpack server-tree failed\n");
+        return 1;
+    }
+    Server server(bin, tree, scratch.Path() / "server.log");
+    if (server.port <= 0) {
+        std::fprintf(stderr, "rfserve did not start\n");
+        return 1;
+    }
+    const std::string host = "127.0.0.1:" + std::to_string(server.port);
+    const std::string base = "https://" + host + "/kvr/bench/";
+
+    // The URLs the update asks for, in its order.
+    std::vector<std::pair<std::string, std::string>> fetches;  // URL, local name ("" for a list)
+    {
+        std::ifstream scripts(tree / "kvr/bench/LuaScripts/LuaScripts.dat");
+        fetches.emplace_back(base + "LuaScripts/LuaScripts.dat", "");
+        for (std::string line; std::getline(scripts, line);) {
+            std::string name = line.substr(0, line.find('|'));
+            fetches.emplace_back(base + "LuaScripts/" + name, name);
+        }
+        std::ifstream data(tree / "kvr/bench/ResourcesPacked/Data.dat");
+        fetches.emplace_back(base + "ResourcesPacked/Data.dat", "");
+        for (std::string line; std::getline(data, line);) {
+            std::string name = line.substr(0, line.find('|'));
+            fetches.emplace_back(base + "ResourcesPacked/" + name, name);
+        }
+    }
+    std::printf(
+        "%d scripts and %d data files of %zu bytes from rfserve on loopback into %s (%s), %d "
+        "repetitions, pairs alternating\n",
+        SCRIPTS, DATA_FILES, FILE_SIZE, scratch.Path().c_str(), scratch.Where(), reps);
+
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    int round = 0;
+    auto anchor = [&] {
+        fs::path dir = scratch.Sub("anchor" + std::to_string(round));
+        CURL* easy = curl_easy_init();
+        curl_easy_setopt(easy, CURLOPT_CAINFO, server.caFile.c_str());
+        std::string body;
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+        auto sample = bench::Measure([&] {
+            for (const auto& [url, name] : fetches) {
+                body.clear();
+                curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+                curl_easy_perform(easy);
+                if (name.empty()) continue;
+                fs::path p = dir / name;
+                fs::create_directories(p.parent_path());
+                std::ofstream(p, std::ios::binary) << body;
+                volatile std::size_t sink = Md5(body).size();
+                (void)sink;
+            }
+        });
+        curl_easy_cleanup(easy);
+        fs::remove_all(dir);
+        return sample;
+    };
+    bool complete = true;
+    auto product = [&] {
+        fs::path dir = scratch.Sub("client" + std::to_string(round++));
+        rf::engine::Settings settings;
+        settings.clock = rf::engine::EClockMode::Fixed;
+        settings.dataPath = dir;
+        settings.caFile = server.caFile;
+        settings.logLevel = rf::engine::ELogLevel::Error;
+        rf::engine::Engine engine(settings);
+        MvResourceManager::downloadHost = host;
+        MvResourceManager::resourceVersion = "bench";
+        auto sample = bench::Measure([&] {
+            MvResourceManager::UpdateLuaScripts();
+            while (!MvResourceManager::luaInitialized()) engine.Step();
+            MvResourceManager::UpdateDataPacked(false, {"Data.dat"});
+            while (!MvResourceManager::dataDownloadDone()) engine.Step();
+        });
+        complete = complete && MvResourceManager::luaScriptsCount() == SCRIPTS + 1 &&
+                   MvResourceManager::dataPackedCount() == DATA_FILES;
+        return sample;
+    };
+    bench::Pair pair("libcurl, one handle, file and MD5 each", "UpdateLuaScripts + UpdateDataPacked");
+    pair.Run(reps, anchor, product);
+    pair.PrintTimes();
+    if (!complete) {
+        std::fprintf(stderr, "the update did not install every file\n");
+        return 1;
+    }
+    bench::PrintFigure("update.scripts_and_data_vs_curl", pair.Cost(), "<=", 1.5,
+                       std::string("(time over the anchor's, ") + scratch.Where() + ", loopback)");
+    return 0;
+}
