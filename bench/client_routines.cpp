@@ -145,6 +145,8 @@ struct Sides {
 
 struct Figures {
     rf::bench::Spread bare, minimal;
+    // The same ratios in CPU time, which a loaded machine's waits for a core do not move.
+    double bareCpu = 0, minimalCpu = 0;
 };
 
 Figures Measure(int tasks, int reps) {
@@ -167,7 +169,7 @@ Figures Measure(int tasks, int reps) {
                 for (auto& c : sides.minimal) c.h.resume();
         });
     };
-    std::vector<double> vsBare, vsMinimal;
+    std::vector<double> vsBare, vsMinimal, vsBareCpu, vsMinimalCpu;
     std::vector<double> tPass, tBare, tMinimal;
     for (int r = 0; r < reps; ++r) {
         rf::bench::Sample p, b, m;
@@ -184,6 +186,10 @@ Figures Measure(int tasks, int reps) {
         }
         vsBare.push_back(p.wall / b.wall);
         vsMinimal.push_back(p.wall / m.wall);
+        if (b.cpu > 0 && m.cpu > 0) {
+            vsBareCpu.push_back(p.cpu / b.cpu);
+            vsMinimalCpu.push_back(p.cpu / m.cpu);
+        }
         tPass.push_back(p.wall / static_cast<double>(frames));
         tBare.push_back(b.wall / static_cast<double>(frames));
         tMinimal.push_back(m.wall / static_cast<double>(frames));
@@ -198,7 +204,8 @@ Figures Measure(int tasks, int reps) {
     std::printf("  %-40s %10.3f us\n", "bare loop, task coroutines", rf::bench::Median(tBare) * 1e6);
     std::printf("  %-40s %10.3f us\n", "bare loop, padded minimal coroutines",
                 rf::bench::Median(tMinimal) * 1e6);
-    return {rf::bench::Summarize(vsBare), rf::bench::Summarize(vsMinimal)};
+    return {rf::bench::Summarize(vsBare), rf::bench::Summarize(vsMinimal), rf::bench::Median(vsBareCpu),
+            rf::bench::Median(vsMinimalCpu)};
 }
 
 }  // namespace
@@ -240,11 +247,11 @@ int main() {
     }
     for (Size size : sizes) {
         Figures f = Measure(size.tasks, reps);
-        std::string note = std::to_string(size.tasks) + " tasks";
+        std::string note = std::to_string(size.tasks) + " tasks " + rf::bench::LoadNote();
         rf::bench::PrintFigure(std::string("routines.step_vs_bare_coroutine_") + size.suffix, f.bare,
-                               "<=", 1.5, note);
+                               "<=", 1.5, note + rf::bench::Format(" cpu=%.3f", f.bareCpu));
         rf::bench::PrintFigure(std::string("routines.step_vs_minimal_coroutine_") + size.suffix, f.minimal,
-                               "<=", 2, note);
+                               "<=", 2, note + rf::bench::Format(" cpu=%.3f", f.minimalCpu));
     }
     return 0;
 }
