@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -64,6 +66,19 @@ class WebRequestTest : public ::testing::Test {
                 return true;
             });
         });
+        s.Get("/drip", [this](const httplib::Request&, httplib::Response& res) {
+            // DRIPS pieces, DRIP_GAP apart: a transfer that is mostly waiting on the network.
+            res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
+                if (offset > 0) std::this_thread::sleep_for(DRIP_GAP);
+                if (offset >= DRIPS * DRIP_SIZE || stopping) {
+                    sink.done();
+                    return true;
+                }
+                std::string piece(DRIP_SIZE, 'd');
+                sink.write(piece.data(), piece.size());
+                return true;
+            });
+        });
         server->Start();
     }
     void TearDown() override {
@@ -86,6 +101,10 @@ class WebRequestTest : public ::testing::Test {
             engine->Web().Wait(0.01);
         }
     }
+
+    static constexpr std::size_t DRIPS = 10;
+    static constexpr std::size_t DRIP_SIZE = 1024;
+    static constexpr std::chrono::milliseconds DRIP_GAP{80};
 
     static fs::path* folder;
     static test::TestCertificates* certs;
@@ -211,6 +230,75 @@ TEST_F(WebRequestTest, ARoutineResumesInThePassAfterItsTransferFinished) {
     ASSERT_EQ(resumedAt.size(), 1u);
     EXPECT_EQ(resumedAt[0], Time::frameCount());
     EXPECT_EQ(seen, "hello world");
+}
+
+// CPU seconds of the calling thread (the server's threads do not count).
+double ThreadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Runs the engine's own loop on a real clock until a routine has fetched /drip; what it cost.
+struct DripRun {
+    std::uint64_t frames = 0;
+    double wall = 0;
+    double cpu = 0;
+    std::size_t received = 0;
+};
+
+TEST_F(WebRequestTest, AnUnlimitedLoopSleepsOnTransfersInsteadOfSpinning) {
+    // No --fps and no target rate: frames are unlimited. The only routine waits on the network, so the
+    // loop sleeps on the transfer's socket; spinning would run tens of thousands of frames and burn the
+    // whole wall time on this thread.
+    Settings s = Trusting();
+    s.clock = EClockMode::Real;
+    s.fps = 0;
+    engine = std::make_unique<Engine>(s);
+    DripRun run;
+    auto request = WebRequest::Get(server->Url("/drip"));
+    auto task = [&]() -> Enumerator {
+        co_yield request->Send();
+        run.received = request->body().size();
+        Application::Quit();
+    };
+    engine->Routines().Start(task().Share());
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuSeconds();
+    engine->Run();
+    run.cpu = ThreadCpuSeconds() - cpuStart;
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.frames = Time::frameCount();
+    std::printf("unlimited frames over a slow transfer: %llu frames, %.3f s wall, %.3f s CPU\n",
+                static_cast<unsigned long long>(run.frames), run.wall, run.cpu);
+    ASSERT_EQ(run.received, DRIPS * DRIP_SIZE) << request->error();
+    EXPECT_GE(run.wall, 0.5);
+    // Idle frames come at most 30 a second, plus one for each piece that arrives.
+    EXPECT_LT(run.frames, static_cast<std::uint64_t>(run.wall * 30 * 3 + DRIPS * 4 + 10));
+    // Loosely: a spinning loop would use about all of it.
+    EXPECT_LT(run.cpu, run.wall * 0.5);
+}
+
+TEST_F(WebRequestTest, APacedLoopKeepsItsFrameRateWhileTransfersMoveBytes) {
+    // Each arriving piece wakes the wait so curl reads it, but frames still start on the interval.
+    Settings s = Trusting();
+    s.clock = EClockMode::Real;
+    s.fps = 20;
+    engine = std::make_unique<Engine>(s);
+    auto request = WebRequest::Get(server->Url("/drip"));
+    std::size_t received = 0;
+    auto task = [&]() -> Enumerator {
+        co_yield request->Send();
+        received = request->body().size();
+        Application::Quit();
+    };
+    engine->Routines().Start(task().Share());
+    const auto start = std::chrono::steady_clock::now();
+    engine->Run();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(received, DRIPS * DRIP_SIZE) << request->error();
+    EXPECT_LE(Time::frameCount(), static_cast<std::uint64_t>(wall * 20) + 2);
+    EXPECT_GE(Time::frameCount(), static_cast<std::uint64_t>(wall * 20 * 0.5));
 }
 
 TEST_F(WebRequestTest, DisposeStopsARunningTransfer) {
