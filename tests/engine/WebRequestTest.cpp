@@ -279,8 +279,47 @@ TEST_F(WebRequestTest, AnUnlimitedLoopSleepsOnTransfersInsteadOfSpinning) {
     EXPECT_LT(run.cpu, run.wall * 0.5);
 }
 
+// Done once the engine has run a given number of frames: work that moves on a frame at a time.
+class FramesOperation final : public AsyncOperation {
+  public:
+    explicit FramesOperation(std::uint64_t frames) : frames_(frames) {}
+    bool IsDone() const override { return Time::frameCount() >= frames_; }
+
+  private:
+    std::uint64_t frames_;
+};
+
+TEST_F(WebRequestTest, AnUnlimitedLoopKeepsSteppingWhileOtherWorkWantsFrames) {
+    // A transfer is in flight, but a routine also needs frames (one at a time, or an operation that
+    // moves on per frame): those 300 frames must not be slowed to the idle rate (which takes 10 s).
+    Settings s = Trusting();
+    s.clock = EClockMode::Real;
+    s.fps = 0;
+    for (bool perFrame : {true, false}) {
+        engine = std::make_unique<Engine>(s);
+        auto request = WebRequest::Get(server->Url("/drip"));
+        request->Send();
+        auto task = [&]() -> Enumerator {
+            if (perFrame) {
+                while (Time::frameCount() < 300) co_yield nullptr;
+            } else {
+                co_yield std::make_shared<FramesOperation>(300);
+            }
+            Application::Quit();
+        };
+        engine->Routines().Start(task().Share());
+        const auto start = std::chrono::steady_clock::now();
+        engine->Run();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GE(Time::frameCount(), 300u);
+        EXPECT_LT(wall, 3.0) << (perFrame ? "one frame at a time" : "per-frame operation");
+        engine.reset();
+    }
+}
+
 TEST_F(WebRequestTest, APacedLoopKeepsItsFrameRateWhileTransfersMoveBytes) {
-    // Each arriving piece wakes the wait so curl reads it, but frames still start on the interval.
+    // Each arriving piece wakes the wait so curl reads it, but no frame starts before its time: frame k
+    // starts at least k - 1 intervals after the loop did (a busy machine only makes frames late).
     Settings s = Trusting();
     s.clock = EClockMode::Real;
     s.fps = 20;
@@ -290,15 +329,21 @@ TEST_F(WebRequestTest, APacedLoopKeepsItsFrameRateWhileTransfersMoveBytes) {
     auto task = [&]() -> Enumerator {
         co_yield request->Send();
         received = request->body().size();
+        // A few more frames after the transfer, which an early frame would have borrowed from.
+        co_yield WaitForSecondsRealtime{0.3};
         Application::Quit();
     };
+    std::vector<double> starts;
+    engine->AddHook(EFramePhase::BeforeUpdate, [&] { starts.push_back(Time::realtimeSinceStartup()); });
     engine->Routines().Start(task().Share());
-    const auto start = std::chrono::steady_clock::now();
+    const double loopStart = Time::realtimeSinceStartup();
     engine->Run();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(received, DRIPS * DRIP_SIZE) << request->error();
-    EXPECT_LE(Time::frameCount(), static_cast<std::uint64_t>(wall * 20) + 2);
-    EXPECT_GE(Time::frameCount(), static_cast<std::uint64_t>(wall * 20 * 0.5));
+    ASSERT_GE(starts.size(), 10u);
+    for (std::size_t k = 0; k < starts.size(); ++k)
+        EXPECT_GE(starts[k] - loopStart, static_cast<double>(k) * 0.05 - 0.002) << "frame " << k + 1;
+    const double wall = Time::realtimeSinceStartup() - loopStart;
+    EXPECT_LE(starts.size(), static_cast<std::size_t>(wall * 20) + 2);
 }
 
 TEST_F(WebRequestTest, DisposeStopsARunningTransfer) {
