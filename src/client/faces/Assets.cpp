@@ -18,9 +18,9 @@ void RegisterAssets(script::State& state) {
         .Base<Asset>()
         .Property("width", [](const Texture& t) { return static_cast<int>(t.width()); })
         .Property("height", [](const Texture& t) { return static_cast<int>(t.height()); });
-    script::Class<SpriteAsset>(state, "Sprite").Base<Asset>().Property("texture", [](const SpriteAsset& s) {
-        return s.texture();
-    });
+    script::Class<SpriteAsset>(state, "SpriteAsset")
+        .Base<Asset>()
+        .Property("texture", [](const SpriteAsset& s) { return s.texture(); });
     script::Class<TextAsset>(state, "TextAsset")
         .Base<Asset>()
         .Property("text", [](const TextAsset& t) { return std::string(t.text()); })
