@@ -15,46 +15,8 @@ fail() { echo "FAIL: $*"; [ -f "$WORK/run.log" ] && cat "$WORK/run.log"; exit 1;
 
 cp -rL "$ROOT/demo" "$WORK/content"
 C=$WORK/content
-mkdir -p "$C/bundles/src"
-bundle() {  # bundle NAME TEXT: a bundle of one text asset, Text/NAME.txt
-    printf '%s\n' "$2" >"$C/bundles/src/$1.txt"
-    printf '[[asset]]\npath = "Text/%s.txt"\nfile = "%s.txt"\ntype = "text"\n' "$1" "$1" >"$C/bundles/src/$1.toml"
-    "$BIN/rfpack" bundle build "$C/bundles/src/$1.toml" "$C/bundles/$1.abpak" >/dev/null
-}
-bundle ui_main "main panel"
-bundle ui_extra "extra panel"
-cat >>"$C/server.toml" <<'TOML'
-
-[[bundles]]
-name = "ui_main"
-file = "bundles/ui_main.abpak"
-assets = ["Text/ui_main.txt"]
-
-[[bundles]]
-name = "ui_extra"
-file = "bundles/ui_extra.abpak"
-assets = ["Text/ui_extra.txt"]
-
-[[packages]]
-name = "base1"
-kind = "base"
-bundles = ["ui_main"]
-TOML
-# The scripts run the full download once the demo has started, and report how it ended.
-cat >>"$C/scripts/Lua/Logic/Game.lua" <<'LUA'
-
-local demoStart = Game.Start
-function Game.Start()
-    demoStart()
-    MvResourceManager.LoadAllAssets()
-    coroutine.start(function()
-        while not MvResourceManager.loaded and MvResourceManager.state == MvResourceManager.EState.Normal do
-            coroutine.step(1)
-        end
-        Util.Log("Test: loaded " .. tostring(MvResourceManager.loaded) .. ", state " .. tostring(MvResourceManager.state))
-    end)
-end
-LUA
+. "$ROOT/tests/integration/fixtures/update/bundle_content.sh"
+add_bundles "$C" "$BIN"
 
 build_tree() { "$BIN/rfpack" server-tree "$C" "$WORK/tree" >/dev/null; }
 build_tree
@@ -92,7 +54,7 @@ has "Test: loaded true" || fail "second run did not succeed"
 # A new resource version with one changed bundle: that bundle travels, the unchanged one does not (the
 # package, whose resource list names the version, comes again).
 sed -i 's/^version = "demo1"/version = "demo2"/' "$C/server.toml"
-bundle ui_extra "extra panel, changed"
+bundle "$C" "$BIN" ui_extra "extra panel, changed"
 build_tree
 client "$WORK/d1"
 has "Online Reosurce Version : demo2" || fail "new version not seen"
