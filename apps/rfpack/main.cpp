@@ -5,7 +5,6 @@
 #include "BundleVerbs.h"
 #include "FormatsVerbs.h"
 #include "ServerTree.h"
-#include "engine/Engine.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"rfpack: makes and reads the files the Runeframe download server serves"};
@@ -30,7 +29,5 @@ int main(int argc, char** argv) {
         std::cerr << "rfpack: nothing to do (see rfpack --help)\n";
         return 2;
     }
-    // The tools share the client's codec, which belongs to a run: one engine holds it for this one.
-    rf::engine::Engine engine;
     return action();
 }

@@ -28,8 +28,6 @@
 namespace rf::engine {
 namespace {
 
-Engine* current = nullptr;
-
 // A frame that owes more fixed steps than this gives the rest up instead of falling further behind.
 constexpr int MAX_FIXED_STEPS_PER_FRAME = 50;
 // Rounds of destroys queued by OnDestroy callbacks that the same frame still carries out.
@@ -39,8 +37,8 @@ constexpr int MAX_DESTROY_ROUNDS = 64;
 
 Engine::Engine(const Settings& settings, Options options)
     : settings_(settings), kinds_(std::make_unique<ComponentRegistry>()) {
-    if (current) throw std::logic_error("only one Engine may exist at a time");
-    current = this;
+    if (current_) throw std::logic_error("only one Engine may exist at a time");
+    current_ = this;
     try {
         // The declared build order; the services go in reverse when the engine does.
         auto& log = services_.Add<LogService>();
@@ -58,7 +56,7 @@ Engine::Engine(const Settings& settings, Options options)
                 [] { TweenManager::Instance().Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
     } catch (...) {
         services_.Clear();
-        current = nullptr;
+        current_ = nullptr;
         throw;
     }
     active_ = std::make_unique<Scene>("Main");
@@ -76,16 +74,7 @@ Engine::~Engine() {
     if (Preferences::IsDirty()) Preferences::Save();
     // The owner's services first (the client's context), the engine's own last: the log goes last.
     services_.Clear();
-    current = nullptr;
-}
-
-Engine* Engine::Current() {
-    return current;
-}
-
-Services& Engine::RunServices() {
-    if (!current) throw std::logic_error("no engine is running");
-    return current->services_;
+    current_ = nullptr;
 }
 
 std::vector<Scene*> Engine::LoadedScenes() const {

@@ -114,6 +114,11 @@ class Engine {
     friend class Component;
     friend class Scene;
 
+    // The running engine. Kept with Current() in a file of its own, so code that only asks whether an
+    // engine runs (the archive codec in the authoring tools) links without the frame loop and its
+    // web transfers.
+    static Engine* current_;
+
     struct HookEntry {
         HookId id = 0;
         bool removed = false;
