@@ -11,6 +11,8 @@
 
 #include "core/assets/AtlasTable.h"
 #include "core/assets/BundleWriter.h"
+#include "core/formats/ChunkStreamWriter.h"
+#include "core/formats/FormatError.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleCreateRequest.h"
 #include "engine/assets/AssetBundleRequest.h"
@@ -403,6 +405,38 @@ TEST(ImageCodec, PngRoundTripsAndBadPicturesSayWhy) {
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()).rfind("JPEG: ", 0), 0u) << e.what();
     }
+}
+
+TEST_F(AssetBundleTest, BundleRequestsTakeFileAddressesAndRefuseUnknownSchemes) {
+    core::BundleWriter w;
+    w.Add(Entry("Text/hello.txt", EAssetType::Text), Text("hello"));
+    const auto path = Write("plain.abpak", w);
+    auto byUrl = store->RequestBundle("file://" + path.string());
+    auto byPath = store->RequestBundle(path.string());
+    auto refused = store->RequestBundle("ftp://example.org/plain.abpak");
+    Steps(2);
+    ASSERT_TRUE(byUrl->IsDone() && byPath->IsDone() && refused->IsDone());
+    ASSERT_TRUE(byUrl->assetBundle());
+    EXPECT_EQ(byUrl->assetBundle()->name(), "plain");
+    EXPECT_TRUE(byPath->assetBundle());
+    EXPECT_EQ(refused->assetBundle(), nullptr);
+    EXPECT_NE(refused->error().find("ftp://example.org/plain.abpak"), std::string::npos) << refused->error();
+}
+
+TEST_F(AssetBundleTest, AChunkStreamDecodesWholeOrNotAtAll) {
+    Bytes raw(100000);
+    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    Bytes stream;
+    core::ChunkStreamWriter writer(
+        [&](const std::uint8_t* d, std::size_t n) { stream.insert(stream.end(), d, d + n); }, 4096);
+    writer.Write(raw);
+    writer.Flush();
+    EXPECT_EQ(AssetStore::DecodeChunkStream(stream), raw);
+    EXPECT_TRUE(AssetStore::DecodeChunkStream({}).empty());
+    Bytes cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(stream.size() / 2));
+    EXPECT_THROW(AssetStore::DecodeChunkStream(cut), core::FormatError);
+    Bytes noise(64, 0xFF);
+    EXPECT_THROW(AssetStore::DecodeChunkStream(noise), core::FormatError);
 }
 
 }  // namespace
