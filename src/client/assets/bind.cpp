@@ -7,7 +7,7 @@
 #include "client/assets/PanelManager.h"
 #include "client/assets/ResourceManager.h"
 #include "client/assets/WebFetches.h"
-#include "engine/assets/TextureAsset.h"
+#include "engine/graphics/Texture.h"
 #include "script/ByteArray.h"
 #include "script/BytesArg.h"
 #include "script/Class.h"
