@@ -28,7 +28,7 @@ class StandIn final : public Behaviour {};
 class StandInLuaEvent : public Behaviour {
   public:
     std::string clickAudioPath;
-    float clickScale = 1.0f;
+    bool clickScale = false;
 };
 class StandInEvent final : public StandInLuaEvent {};
 class StandInSlider final : public Slider {};
