@@ -6,6 +6,7 @@
 #include "client/ui/UIEvent.h"
 #include "client/ui/UISlider.h"
 #include "client/update/MvResourceManager.h"
+#include "client/update/ProgressDisplay.h"
 #include "client/update/RMSPackedLoad.h"
 #include "client/update/RMSWebLoad.h"
 #include "engine/scenes/ComponentRegistry.h"
@@ -105,9 +106,10 @@ void RegisterUpdateBindings(script::State& state) {
         .Function<&M::GetStreamingAssetsPath>("GetStreamingAssetsPath");
 }
 
-void StartUpdate(engine::Engine&, const ClientSettings& settings) {
+void StartUpdate(engine::Engine& engine, const ClientSettings& settings) {
     MvResourceManager::downloadHost = settings.downloadHost;
     MvResourceManager::skipUpdate = settings.skipUpdate;
+    ProgressDisplay::Start(engine);
 }
 
 void RegisterUpdateKinds(engine::ComponentRegistry& kinds) {
