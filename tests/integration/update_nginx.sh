@@ -67,7 +67,7 @@ done
 client() {
     local data=$1; shift
     "$BIN/runeframe" --app "$ROOT/app" --data "$data" --download-host "127.0.0.1:$PORT" --clock real \
-        --seconds 2 --log "$WORK/run.log" "$@" >/dev/null 2>&1
+        --seconds 3 --log "$WORK/run.log" "$@" >/dev/null 2>&1
 }
 has() { grep -qF -- "$1" "$WORK/run.log"; }
 

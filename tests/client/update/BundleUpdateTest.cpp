@@ -342,6 +342,49 @@ TEST_F(BundleUpdateTest, ServerNamesThatLeaveTheDataFolderAreRefused) {
     EXPECT_EQ(Read(data / "ui_extra.abpak"), extraBundle);
 }
 
+TEST_F(BundleUpdateTest, QueueProgressCreepsWhileInFlightAndResetsAtTheEnd) {
+    // Bytes that do not compress, so the served stream is larger than three steps of the bar.
+    std::string big(400000, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : big) c = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
+    Serve("Resources/ui_main.abpak", Lz4(big));
+    RMSWebLoad& queue = RMSWebLoad::Instance();
+    std::vector<std::string> called;
+    BundleInfo record = Record("ui_main", Lz4(big));
+    ASSERT_GT(record.size, 3 * RMSWebLoad::Max_PreLoadAddSize);
+    queue.Download(record, M::GetResourcePath("ui_main.abpak"), (data / "ui_main.zfp").string(), false,
+                   [&](const BundleInfo& info) { called.push_back(info.name); });
+    EXPECT_EQ(queue.totalDownloadSize, record.size);
+    EXPECT_TRUE(Logged("Add Download : ui_main"));
+    // No frame passes between these polls, so the download is still in flight: the bar creeps.
+    std::vector<std::int32_t> shown;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(queue.done());
+        shown.push_back(queue.downloadedSize);
+    }
+    const auto step = RMSWebLoad::Max_PreLoadAddSize;
+    EXPECT_EQ(shown, (std::vector<std::int32_t>{
+                         step, 2 * step, 3 * step,
+                         std::min<std::int32_t>(4 * step, static_cast<std::int32_t>(record.size))}));
+    EXPECT_EQ(queue.curWebRequestCount, 1);
+    EXPECT_FALSE(queue.downloadDone());
+    bool sawDownloadDone = false;
+    StepUntil([&] {
+        sawDownloadDone = sawDownloadDone || queue.downloadDone();
+        return queue.done();
+    });
+    EXPECT_TRUE(sawDownloadDone);
+    EXPECT_EQ(called, std::vector<std::string>{"ui_main"});
+    EXPECT_EQ(Read(data / "ui_main.abpak"), big);
+    EXPECT_FALSE(fs::exists(data / "ui_main.zfp"));
+    // The end resets every counter.
+    EXPECT_EQ(queue.totalDownloadSize, 0);
+    EXPECT_EQ(queue.downloadedSize, 0);
+    EXPECT_EQ(queue.decompressedCount, 0);
+    EXPECT_EQ(queue.totalDecompressCount, 0);
+    EXPECT_EQ(queue.errorMsg, "");
+}
+
 TEST(AssetMapTest, KeysFollowTheFileNameWithoutItsLastExtension) {
     BundleContainer list;
     list.bundles["a"] = Record("a", "x", {"a/x.png", "noext", "dir/.hidden", "a/b.c.d"});
