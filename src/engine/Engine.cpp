@@ -18,6 +18,7 @@
 #include "engine/LogService.h"
 #include "engine/Paths.h"
 #include "engine/Preferences.h"
+#include "engine/ProgressLine.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
@@ -32,6 +33,9 @@ namespace {
 constexpr int MAX_FIXED_STEPS_PER_FRAME = 50;
 // Rounds of destroys queued by OnDestroy callbacks that the same frame still carries out.
 constexpr int MAX_DESTROY_ROUNDS = 64;
+// The longest an unlimited frame loop sleeps on transfers before it steps a frame anyway, so
+// components that poll (and signals, socket reads) are still seen a few dozen times a second.
+constexpr double IDLE_WAIT_LIMIT = 1.0 / 30.0;
 
 }  // namespace
 
@@ -43,7 +47,11 @@ Engine::Engine(const Settings& settings, Options options)
         // The declared build order; the services go in reverse when the engine does.
         auto& log = services_.Add<LogService>();
         log.SetLevel(settings_.logLevel);
-        for (auto& sink : options.logSinks) log.AddSink(std::move(sink));
+        for (auto& sink : options.logSinks) {
+            if (auto* terminal = dynamic_cast<TerminalLogSink*>(sink.get()))
+                statusLine_ = terminal->StatusLine();
+            log.AddSink(std::move(sink));
+        }
         Paths::Install(services_, settings_.dataPath, settings_.appPath);
         Preferences::Install(services_, Paths::persistentDataPath());
         Time::Install(services_, settings_.clock, settings_.fps, std::move(options.realClock));
@@ -72,6 +80,8 @@ Engine::~Engine() {
     routines_.Clear();
     for (auto& hooks : hooks_) hooks.clear();
     if (Preferences::IsDirty()) Preferences::Save();
+    // The run's status line goes with it; what is logged after the run needs no room below it.
+    if (statusLine_) statusLine_->Clear();
     // The owner's services first (the client's context), the engine's own last: the log goes last.
     services_.Clear();
     current_ = nullptr;
@@ -332,6 +342,13 @@ void Engine::RunRoutinePass() {
     inFrame_ = false;
 }
 
+double Engine::IdleSeconds() const {
+    // Only transfers can wake an idle wait early; without them unlimited frames run as asked.
+    if (services_.Get<WebClient>().ActiveCount() == 0) return 0;
+    const double due = routines_.SecondsUntilDue(Time::realtimeSinceStartup(), Time::unscaledTime());
+    return std::min(due, IDLE_WAIT_LIMIT);
+}
+
 void Engine::Run() {
     const bool paced = Time::clockMode() == EClockMode::Real;
     double deadline = Time::realtimeSinceStartup();
@@ -340,11 +357,21 @@ void Engine::Run() {
         if (settings_.frames > 0 && Time::frameCount() >= settings_.frames) break;
         if (settings_.seconds > 0 && Time::unscaledTime() + 1e-9 >= settings_.seconds) break;
         Step();
+        // A fixed clock never sleeps: its runs are the same however fast the machine is.
         if (!paced) continue;
         double interval = FrameInterval();
         double now = Time::realtimeSinceStartup();
         if (interval <= 0) {
             deadline = now;
+            // Unlimited frames, but while every routine only waits on the network there is nothing to
+            // step: sleep on the transfers' sockets until one ends or a routine's time comes.
+            double idle = IdleSeconds();
+            if (idle <= 0) continue;
+            if (idleWait_) {
+                idleWait_(idle);
+            } else {
+                Web().Wait(idle);
+            }
             continue;
         }
         deadline += interval;
@@ -353,7 +380,8 @@ void Engine::Run() {
             if (idleWait_) {
                 idleWait_(wait);
             } else {
-                Web().Wait(wait);
+                // The transfers keep moving while the frame waits; the next frame still starts on time.
+                Web().Idle(wait);
             }
         } else if (now - deadline > interval) {
             // Far behind (a long blocking call): start pacing afresh instead of rushing to catch up.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <memory_resource>
 #include <string>
 #include <utility>
@@ -306,6 +307,15 @@ void RoutineDriver::RunEndOfFramePass() {
     }
     endOfFrameRunning_.clear();
     FlushGraveyard();
+}
+
+double RoutineDriver::SecondsUntilDue(double nowReal, double frameStart) const {
+    double due = std::numeric_limits<double>::infinity();
+    for (const Entry& entry : entries_) {
+        due = std::min(due, entry.SecondsUntilDue(nowReal, frameStart));
+        if (due <= 0) return 0;
+    }
+    return due;
 }
 
 void RoutineDriver::Clear() {

@@ -48,6 +48,9 @@ class RoutineDriver {
 
     // Routines that have not ended.
     std::size_t Count() const { return liveCount_; }
+    // Real seconds until the first routine may resume (see RoutineWait::SecondsUntilDue): 0 when one
+    // waits for a frame, +inf when every one waits on the network, or when there are none.
+    double SecondsUntilDue(double nowReal, double frameStart) const;
 
   private:
     struct Slot {

@@ -9,7 +9,9 @@
 //   - end of frame: the end-of-frame pass of the same frame (the next one if yielded inside it).
 // A driver looks at each waiting routine at most once per pass, and a routine that starts waiting
 // during a pass is first looked at in the next one.
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "engine/Enumerator.h"
 #include "engine/Time.h"
@@ -77,6 +79,29 @@ struct RoutineWait {
             return {frame, Time::time() + TIME_EPSILON, Time::unscaledTime() + TIME_EPSILON};
         }
     };
+
+    // Real seconds from now until this wait may be over: 0 when the next frame must look at it, +inf
+    // while it only waits on the network (a transfer's end wakes the frame loop). nowReal is
+    // realtimeSinceStartup, frameStart its value at the start of this frame.
+    double SecondsUntilDue(double nowReal, double frameStart) const {
+        constexpr double NEVER = std::numeric_limits<double>::infinity();
+        const double spent = std::max(0.0, nowReal - frameStart);
+        switch (wait) {
+            case EWait::GameSeconds: {
+                const float scale = Time::timeScale();
+                if (scale <= 0) return NEVER;
+                return std::max(0.0, (deadline - Time::time()) / scale - spent);
+            }
+            case EWait::RealSeconds:
+                return std::max(0.0, deadline - Time::unscaledTime() - spent);
+            case EWait::Async:
+                return async->WaitsOnNetwork() ? NEVER : 0.0;
+            case EWait::Done:
+                return NEVER;
+            default:
+                return 0.0;
+        }
+    }
 
     // Whether the routine resumes in the routine pass with these times (end-of-frame waits never do).
     bool ReadyInPass(const PassTimes& t, std::uint32_t readyFrame) const {
