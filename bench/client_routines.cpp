@@ -35,10 +35,16 @@ std::size_t captured = 0;
 // The tasks' frame size, which the minimal coroutine's frame is padded to.
 std::size_t padTo = 0;
 
-// The frames' arena: while `arenaOn` is set every allocation is carved from it (16-byte aligned, as
-// malloc's are); what is freed inside it stays until the arena goes.
+// The frames' arena: while `arenaOn` is set every allocation is carved from it in whole cache lines, so
+// no two frames share a line and a side never finds in the cache a line that another side loaded; what
+// is freed inside it stays until the arena goes.
+constexpr std::size_t LINE = 64;
+std::size_t InLines(std::size_t n) {
+    return (n + LINE - 1) / LINE * LINE;
+}
 struct FrameArena {
-    explicit FrameArena(std::size_t bytes) : base(static_cast<char*>(std::malloc(bytes))), size(bytes) {
+    explicit FrameArena(std::size_t bytes)
+        : base(static_cast<char*>(std::aligned_alloc(LINE, InLines(bytes)))), size(bytes) {
         if (!base) throw std::bad_alloc();
     }
     ~FrameArena();
@@ -110,8 +116,7 @@ std::size_t TaskFrameSize() {
 
 struct Sides {
     explicit Sides(int tasks)
-        : frames(3 * static_cast<std::size_t>(tasks) * ((padTo + 15) / 16 * 16) + 4096),
-          engine(FixedClock()) {
+        : frames(3 * static_cast<std::size_t>(tasks) * InLines(padTo) + 4096), engine(FixedClock()) {
         arena = &frames;
         bare.reserve(static_cast<std::size_t>(tasks));
         minimal.reserve(static_cast<std::size_t>(tasks));
@@ -213,7 +218,7 @@ Figures Measure(int tasks, int reps) {
 void* operator new(std::size_t n) {
     if (capturing && captured == 0) captured = n;
     if (arenaOn && arena) {
-        std::size_t need = (n + 15) / 16 * 16;
+        std::size_t need = InLines(n);
         if (arena->used + need > arena->size) throw std::bad_alloc();
         void* p = arena->base + arena->used;
         arena->used += need;
