@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ArchiveExtractor.h"
-#include "client/formats/CompressManager.h"
+#include "client/formats/LZ4Compress.h"
 #include "client/formats/ZPackHeader.h"
 #include "client/formats/ZlibFilesPack.h"
 #include "core/formats/FormatError.h"
@@ -110,8 +110,10 @@ void AddLz4(CLI::App& app, Action& action) {
         action = [unpack] {
             return Guarded(unpack->in, [&] {
                 // The same resumable decompression the client runs, stepped to its end: the input is
-                // read in pieces and never held whole.
-                auto task = rf::CompressManager::compressBase()->Decompress(unpack->in, unpack->out);
+                // read in pieces and never held whole. The tool runs no engine, so it has a codec of
+                // its own rather than a run's.
+                rf::LZ4Compress codec;
+                auto task = codec.Decompress(unpack->in, unpack->out);
                 while (task.MoveNext()) {
                 }
                 return 0;

@@ -18,6 +18,7 @@
 #include "engine/LogService.h"
 #include "engine/Paths.h"
 #include "engine/Preferences.h"
+#include "engine/ProgressLine.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
@@ -28,24 +29,29 @@
 namespace rf::engine {
 namespace {
 
-Engine* current = nullptr;
-
 // A frame that owes more fixed steps than this gives the rest up instead of falling further behind.
 constexpr int MAX_FIXED_STEPS_PER_FRAME = 50;
 // Rounds of destroys queued by OnDestroy callbacks that the same frame still carries out.
 constexpr int MAX_DESTROY_ROUNDS = 64;
+// The longest an unlimited frame loop sleeps on transfers before it steps a frame anyway, so
+// components that poll (and signals, socket reads) are still seen a few dozen times a second.
+constexpr double IDLE_WAIT_LIMIT = 1.0 / 30.0;
 
 }  // namespace
 
 Engine::Engine(const Settings& settings, Options options)
     : settings_(settings), kinds_(std::make_unique<ComponentRegistry>()) {
-    if (current) throw std::logic_error("only one Engine may exist at a time");
-    current = this;
+    if (current_) throw std::logic_error("only one Engine may exist at a time");
+    current_ = this;
     try {
         // The declared build order; the services go in reverse when the engine does.
         auto& log = services_.Add<LogService>();
         log.SetLevel(settings_.logLevel);
-        for (auto& sink : options.logSinks) log.AddSink(std::move(sink));
+        for (auto& sink : options.logSinks) {
+            if (auto* terminal = dynamic_cast<TerminalLogSink*>(sink.get()))
+                statusLine_ = terminal->StatusLine();
+            log.AddSink(std::move(sink));
+        }
         Paths::Install(services_, settings_.dataPath, settings_.appPath);
         Preferences::Install(services_, Paths::persistentDataPath());
         Time::Install(services_, settings_.clock, settings_.fps, std::move(options.realClock));
@@ -58,7 +64,7 @@ Engine::Engine(const Settings& settings, Options options)
                 [] { TweenManager::Instance().Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
     } catch (...) {
         services_.Clear();
-        current = nullptr;
+        current_ = nullptr;
         throw;
     }
     active_ = std::make_unique<Scene>("Main");
@@ -74,18 +80,11 @@ Engine::~Engine() {
     routines_.Clear();
     for (auto& hooks : hooks_) hooks.clear();
     if (Preferences::IsDirty()) Preferences::Save();
+    // The run's status line goes with it; what is logged after the run needs no room below it.
+    if (statusLine_) statusLine_->Clear();
     // The owner's services first (the client's context), the engine's own last: the log goes last.
     services_.Clear();
-    current = nullptr;
-}
-
-Engine* Engine::Current() {
-    return current;
-}
-
-Services& Engine::RunServices() {
-    if (!current) throw std::logic_error("no engine is running");
-    return current->services_;
+    current_ = nullptr;
 }
 
 std::vector<Scene*> Engine::LoadedScenes() const {
@@ -343,6 +342,13 @@ void Engine::RunRoutinePass() {
     inFrame_ = false;
 }
 
+double Engine::IdleSeconds() const {
+    // Only transfers can wake an idle wait early; without them unlimited frames run as asked.
+    if (services_.Get<WebClient>().ActiveCount() == 0) return 0;
+    const double due = routines_.SecondsUntilDue(Time::realtimeSinceStartup(), Time::unscaledTime());
+    return std::min(due, IDLE_WAIT_LIMIT);
+}
+
 void Engine::Run() {
     const bool paced = Time::clockMode() == EClockMode::Real;
     double deadline = Time::realtimeSinceStartup();
@@ -351,11 +357,21 @@ void Engine::Run() {
         if (settings_.frames > 0 && Time::frameCount() >= settings_.frames) break;
         if (settings_.seconds > 0 && Time::unscaledTime() + 1e-9 >= settings_.seconds) break;
         Step();
+        // A fixed clock never sleeps: its runs are the same however fast the machine is.
         if (!paced) continue;
         double interval = FrameInterval();
         double now = Time::realtimeSinceStartup();
         if (interval <= 0) {
             deadline = now;
+            // Unlimited frames, but while every routine only waits on the network there is nothing to
+            // step: sleep on the transfers' sockets until one ends or a routine's time comes.
+            double idle = IdleSeconds();
+            if (idle <= 0) continue;
+            if (idleWait_) {
+                idleWait_(idle);
+            } else {
+                Web().Wait(idle);
+            }
             continue;
         }
         deadline += interval;
@@ -364,7 +380,8 @@ void Engine::Run() {
             if (idleWait_) {
                 idleWait_(wait);
             } else {
-                Web().Wait(wait);
+                // The transfers keep moving while the frame waits; the next frame still starts on time.
+                Web().Idle(wait);
             }
         } else if (now - deadline > interval) {
             // Far behind (a long blocking call): start pacing afresh instead of rushing to catch up.

@@ -33,6 +33,7 @@ namespace rf::engine {
 class Component;
 class ComponentRegistry;
 class GameObject;
+class ProgressLine;
 class Scene;
 class WebClient;
 
@@ -40,13 +41,16 @@ class Engine {
   public:
     using HookId = std::uint64_t;
     using Hook = std::function<void()>;
-    // Waits up to the given seconds for something to do (sockets, transfers); the default sleeps on the
-    // web transfers' sockets.
+    // Waits up to the given seconds for something to do (sockets, transfers). The default sleeps on the
+    // web transfers' sockets: a paced frame waits out its interval while they move bytes; an unlimited
+    // one, when every routine only waits on the network, until a transfer ends or a routine's time
+    // comes (at most 1/30 s).
     using IdleWait = std::function<void(double seconds)>;
 
     // What the owner of a run hands its engine besides the settings.
     struct Options {
-        // The run's log sinks (terminal, file); the settings' level filters them.
+        // The run's log sinks (terminal, file); the settings' level filters them. A terminal sink's
+        // status line becomes the run's (StatusLine).
         std::vector<std::shared_ptr<LogSink>> logSinks;
         // The real clock source (seconds, any origin); null: the steady system clock.
         std::function<double()> realClock;
@@ -92,6 +96,9 @@ class Engine {
     const ComponentRegistry& Kinds() const { return *kinds_; }
     // The web transfers of this run, polled at the start of every routine pass.
     WebClient& Web();
+    // The status line below the terminal's log, or null when the run logs to no terminal sink; it draws
+    // nothing unless that sink writes to a terminal (ProgressLine::Active).
+    ProgressLine* StatusLine() const { return statusLine_.get(); }
 
     // Runs hook at phase of every frame, after the hooks added before it. A hook may add or remove
     // hooks; one added during a frame first runs in that phase of the next frame.
@@ -113,6 +120,11 @@ class Engine {
     friend class GameObject;
     friend class Component;
     friend class Scene;
+
+    // The running engine. Kept with Current() in a file of its own, so code that only asks whether an
+    // engine runs (the archive codec in the authoring tools) links without the frame loop and its
+    // web transfers.
+    static Engine* current_;
 
     struct HookEntry {
         HookId id = 0;
@@ -137,6 +149,9 @@ class Engine {
     void RunUpdate();
     void RunLateUpdate();
     void RunPollersAndRoutines();
+    // Seconds an unlimited frame loop may sleep after this frame: 0 while anything wants the next
+    // frame, or no transfer could wake the wait.
+    double IdleSeconds() const;
 
     // First member, so it outlives everything else the engine holds.
     Services services_;
@@ -154,6 +169,7 @@ class Engine {
     std::array<HookList, FRAME_PHASE_COUNT> hooks_;
     HookId nextHook_ = 1;
     IdleWait idleWait_;
+    std::shared_ptr<ProgressLine> statusLine_;
     bool inFrame_ = false;
     bool shuttingDown_ = false;
     Engine* previous_ = nullptr;

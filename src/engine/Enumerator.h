@@ -32,6 +32,9 @@ class AsyncOperation : public YieldObject {
   public:
     virtual bool IsDone() const = 0;
     virtual float Progress() const { return IsDone() ? 1.0f : 0.0f; }
+    // True while it only waits on the network, so the frame loop may sleep on the web transfers'
+    // sockets instead of stepping frames for it. Work that moves on a frame at a time says false.
+    virtual bool WaitsOnNetwork() const { return false; }
 };
 
 struct WaitForSeconds {

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/LogService.h"
+#include "engine/ProgressLine.h"
 
 namespace rf::engine {
 namespace {
@@ -25,20 +26,32 @@ char LevelLetter(ELogLevel level) {
 
 }  // namespace
 
-TerminalLogSink::TerminalLogSink() : colour_(::isatty(2) != 0) {}
+TerminalLogSink::TerminalLogSink(int fd)
+    : colour_(::isatty(fd) != 0), statusLine_(std::make_shared<ProgressLine>(fd)) {}
 
-void TerminalLogSink::Write(const LogEntry& entry) {
+TerminalLogSink::~TerminalLogSink() = default;
+
+std::string TerminalLogSink::Format(const LogEntry& entry, bool colour) {
     const char* start = "";
     const char* end = "";
-    if (colour_) {
+    if (colour) {
         end = "\x1b[0m";
         start = entry.level == ELogLevel::Error     ? "\x1b[31m"
                 : entry.level == ELogLevel::Warning ? "\x1b[33m"
                                                     : "";
         if (!*start) end = "";
     }
-    std::fprintf(stderr, "%s[%llu %c] %s%s\n", start, static_cast<unsigned long long>(entry.frame),
-                 LevelLetter(entry.level), entry.text.c_str(), end);
+    std::string out = start;
+    out += "[" + std::to_string(entry.frame) + " " + LevelLetter(entry.level) + "] ";
+    out += entry.text;
+    out += end;
+    out.push_back('\n');
+    return out;
+}
+
+void TerminalLogSink::Write(const LogEntry& entry) {
+    // Through the status line, which steps aside for the log line and comes back below it.
+    statusLine_->WriteAbove(Format(entry, colour_));
 }
 
 FileLogSink::FileLogSink(const std::filesystem::path& path) {

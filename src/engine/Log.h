@@ -26,14 +26,21 @@ class LogSink {
     virtual void Flush() {}
 };
 
-// Terminal: one entry per line on stderr, coloured by level when stderr is a terminal.
+class ProgressLine;
+
+// Terminal: one entry per line on stderr (or the given descriptor), coloured by level when it is a
+// terminal. It owns the status line drawn below the log there (off when not a terminal).
 class TerminalLogSink final : public LogSink {
   public:
-    TerminalLogSink();
+    explicit TerminalLogSink(int fd = 2);
+    ~TerminalLogSink() override;
     void Write(const LogEntry& entry) override;
+    static std::string Format(const LogEntry& entry, bool colour);
+    const std::shared_ptr<ProgressLine>& StatusLine() const { return statusLine_; }
 
   private:
     bool colour_;
+    std::shared_ptr<ProgressLine> statusLine_;
 };
 
 // File: "frame<TAB>I|W|E<TAB>text"; further lines of a multi-line text each start with a tab; a tab

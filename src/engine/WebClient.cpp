@@ -132,14 +132,44 @@ void WebClient::ReadCompletions() {
     }
 }
 
-void WebClient::Wait(double seconds) {
-    if (seconds <= 0) return;
+bool WebClient::Wait(double seconds) {
+    return WaitFor(seconds, true);
+}
+
+void WebClient::Idle(double seconds) {
+    WaitFor(seconds, false);
+}
+
+bool WebClient::WaitFor(double seconds, bool stopOnEnd) {
+    if (seconds <= 0) return false;
     if (active_.empty()) {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        return;
+        return false;
     }
-    int events = 0;
-    curl_multi_poll(Multi(multi_), nullptr, 0, static_cast<int>(std::ceil(seconds * 1000)), &events);
+    using Clock = std::chrono::steady_clock;
+    const auto end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    int running = 0;
+    curl_multi_perform(Multi(multi_), &running);
+    // A transfer that ended while the frame ran waits for the next Poll: nothing to sleep for.
+    if (stopOnEnd && running < static_cast<int>(active_.size())) return true;
+    const int before = running;
+    for (;;) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) return false;
+        // libcurl shortens the wait to its own timers (connect and stall limits, TLS), so those still
+        // fire while we sleep.
+        int events = 0;
+        curl_multi_poll(Multi(multi_), nullptr, 0, static_cast<int>(left), &events);
+        curl_multi_perform(Multi(multi_), &running);
+        if (stopOnEnd && running < before) return true;
+        if (running == 0) {
+            // Nothing left to move bytes for: the rest of the time is a plain sleep.
+            auto rest = end - Clock::now();
+            if (rest > Clock::duration::zero()) std::this_thread::sleep_for(rest);
+            return false;
+        }
+    }
 }
 
 void WebClient::RunUntilDone(WebRequest& request) {

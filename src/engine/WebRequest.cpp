@@ -228,6 +228,7 @@ std::size_t WebRequest::OnBody(char* data, std::size_t size, std::size_t count, 
     std::size_t bytes = size * count;
     request->body_.append(data, bytes);
     request->received_ += bytes;
+    if (request->client_) request->client_->bytesReceived_ += bytes;
     return bytes;
 }
 

@@ -57,6 +57,7 @@ class WebRequest : public Object, public AsyncOperation, public std::enable_shar
 
     bool IsDone() const override { return done_; }
     float Progress() const override;
+    bool WaitsOnNetwork() const override { return client_ != nullptr && !done_; }
 
     bool isSent() const { return sent_; }
     const std::string& url() const { return url_; }

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -64,6 +66,19 @@ class WebRequestTest : public ::testing::Test {
                 return true;
             });
         });
+        s.Get("/drip", [this](const httplib::Request&, httplib::Response& res) {
+            // DRIPS pieces, DRIP_GAP apart: a transfer that is mostly waiting on the network.
+            res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
+                if (offset > 0) std::this_thread::sleep_for(DRIP_GAP);
+                if (offset >= DRIPS * DRIP_SIZE || stopping) {
+                    sink.done();
+                    return true;
+                }
+                std::string piece(DRIP_SIZE, 'd');
+                sink.write(piece.data(), piece.size());
+                return true;
+            });
+        });
         server->Start();
     }
     void TearDown() override {
@@ -86,6 +101,10 @@ class WebRequestTest : public ::testing::Test {
             engine->Web().Wait(0.01);
         }
     }
+
+    static constexpr std::size_t DRIPS = 10;
+    static constexpr std::size_t DRIP_SIZE = 1024;
+    static constexpr std::chrono::milliseconds DRIP_GAP{80};
 
     static fs::path* folder;
     static test::TestCertificates* certs;
@@ -211,6 +230,120 @@ TEST_F(WebRequestTest, ARoutineResumesInThePassAfterItsTransferFinished) {
     ASSERT_EQ(resumedAt.size(), 1u);
     EXPECT_EQ(resumedAt[0], Time::frameCount());
     EXPECT_EQ(seen, "hello world");
+}
+
+// CPU seconds of the calling thread (the server's threads do not count).
+double ThreadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Runs the engine's own loop on a real clock until a routine has fetched /drip; what it cost.
+struct DripRun {
+    std::uint64_t frames = 0;
+    double wall = 0;
+    double cpu = 0;
+    std::size_t received = 0;
+};
+
+TEST_F(WebRequestTest, AnUnlimitedLoopSleepsOnTransfersInsteadOfSpinning) {
+    // No --fps and no target rate: frames are unlimited. The only routine waits on the network, so the
+    // loop sleeps on the transfer's socket; spinning would run tens of thousands of frames and burn the
+    // whole wall time on this thread.
+    Settings s = Trusting();
+    s.clock = EClockMode::Real;
+    s.fps = 0;
+    engine = std::make_unique<Engine>(s);
+    DripRun run;
+    auto request = WebRequest::Get(server->Url("/drip"));
+    auto task = [&]() -> Enumerator {
+        co_yield request->Send();
+        run.received = request->body().size();
+        Application::Quit();
+    };
+    engine->Routines().Start(task().Share());
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuSeconds();
+    engine->Run();
+    run.cpu = ThreadCpuSeconds() - cpuStart;
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.frames = Time::frameCount();
+    std::printf("unlimited frames over a slow transfer: %llu frames, %.3f s wall, %.3f s CPU\n",
+                static_cast<unsigned long long>(run.frames), run.wall, run.cpu);
+    ASSERT_EQ(run.received, DRIPS * DRIP_SIZE) << request->error();
+    EXPECT_GE(run.wall, 0.5);
+    // Idle frames come at most 30 a second, plus one for each piece that arrives.
+    EXPECT_LT(run.frames, static_cast<std::uint64_t>(run.wall * 30 * 3 + DRIPS * 4 + 10));
+    // Loosely: a spinning loop would use about all of it.
+    EXPECT_LT(run.cpu, run.wall * 0.5);
+}
+
+// Done once the engine has run a given number of frames: work that moves on a frame at a time.
+class FramesOperation final : public AsyncOperation {
+  public:
+    explicit FramesOperation(std::uint64_t frames) : frames_(frames) {}
+    bool IsDone() const override { return Time::frameCount() >= frames_; }
+
+  private:
+    std::uint64_t frames_;
+};
+
+TEST_F(WebRequestTest, AnUnlimitedLoopKeepsSteppingWhileOtherWorkWantsFrames) {
+    // A transfer is in flight, but a routine also needs frames (one at a time, or an operation that
+    // moves on per frame): those 300 frames must not be slowed to the idle rate (which takes 10 s).
+    Settings s = Trusting();
+    s.clock = EClockMode::Real;
+    s.fps = 0;
+    for (bool perFrame : {true, false}) {
+        engine = std::make_unique<Engine>(s);
+        auto request = WebRequest::Get(server->Url("/drip"));
+        request->Send();
+        auto task = [&]() -> Enumerator {
+            if (perFrame) {
+                while (Time::frameCount() < 300) co_yield nullptr;
+            } else {
+                co_yield std::make_shared<FramesOperation>(300);
+            }
+            Application::Quit();
+        };
+        engine->Routines().Start(task().Share());
+        const auto start = std::chrono::steady_clock::now();
+        engine->Run();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GE(Time::frameCount(), 300u);
+        EXPECT_LT(wall, 3.0) << (perFrame ? "one frame at a time" : "per-frame operation");
+        engine.reset();
+    }
+}
+
+TEST_F(WebRequestTest, APacedLoopKeepsItsFrameRateWhileTransfersMoveBytes) {
+    // Each arriving piece wakes the wait so curl reads it, but no frame starts before its time: frame k
+    // starts at least k - 1 intervals after the loop did (a busy machine only makes frames late).
+    Settings s = Trusting();
+    s.clock = EClockMode::Real;
+    s.fps = 20;
+    engine = std::make_unique<Engine>(s);
+    auto request = WebRequest::Get(server->Url("/drip"));
+    std::size_t received = 0;
+    auto task = [&]() -> Enumerator {
+        co_yield request->Send();
+        received = request->body().size();
+        // A few more frames after the transfer, which an early frame would have borrowed from.
+        co_yield WaitForSecondsRealtime{0.3};
+        Application::Quit();
+    };
+    std::vector<double> starts;
+    engine->AddHook(EFramePhase::BeforeUpdate, [&] { starts.push_back(Time::realtimeSinceStartup()); });
+    engine->Routines().Start(task().Share());
+    const double loopStart = Time::realtimeSinceStartup();
+    engine->Run();
+    ASSERT_EQ(received, DRIPS * DRIP_SIZE) << request->error();
+    ASSERT_GE(starts.size(), 10u);
+    for (std::size_t k = 0; k < starts.size(); ++k)
+        EXPECT_GE(starts[k] - loopStart, static_cast<double>(k) * 0.05 - 0.002) << "frame " << k + 1;
+    const double wall = Time::realtimeSinceStartup() - loopStart;
+    EXPECT_LE(starts.size(), static_cast<std::size_t>(wall * 20) + 2);
 }
 
 TEST_F(WebRequestTest, DisposeStopsARunningTransfer) {
