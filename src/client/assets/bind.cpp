@@ -9,7 +9,7 @@
 #include "client/assets/ResourceManager.h"
 #include "client/assets/WebFetches.h"
 #include "engine/Transform.h"
-#include "engine/assets/TextureAsset.h"
+#include "engine/graphics/Texture.h"
 #include "engine/scenes/ComponentRegistry.h"
 #include "script/ByteArray.h"
 #include "script/BytesArg.h"

@@ -16,7 +16,7 @@
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/ImageCodec.h"
 #include "engine/assets/TextAsset.h"
-#include "engine/assets/TextureAsset.h"
+#include "engine/graphics/Texture.h"
 #include "script/ByteArray.h"
 #include "script/State.h"
 #include "support/LogCapture.h"
