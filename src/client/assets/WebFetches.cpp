@@ -1,6 +1,7 @@
 #include "client/assets/WebFetches.h"
 
 #include <span>
+#include <stdexcept>
 
 #include "client/bridge/Routines.h"
 #include "client/update/MvResourceManager.h"
@@ -48,8 +49,7 @@ std::shared_ptr<engine::Texture> WebFetches::DecodeTexture(const std::string& na
             std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
         auto texture = engine::Texture::FromStore(name, image.width, image.height, core::EPixelStore::RGBA32,
                                                   std::move(image.rgba));
-        if (!texture)
-            engine::Log::Error("Texture " + name + " Fail !! decoded picture does not fill its size");
+        if (!texture) throw std::runtime_error("the decoded picture does not fill its size");
         return texture;
     } catch (const std::exception& e) {
         engine::Log::Error("Texture " + name + " Fail !! " + e.what());

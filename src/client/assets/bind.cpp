@@ -4,21 +4,48 @@
 #include "client/assets/LocalFiles.h"
 #include "client/assets/MvAtlasManager.h"
 #include "client/assets/MvHttp.h"
+#include "client/assets/MvParticleManager.h"
 #include "client/assets/PanelManager.h"
 #include "client/assets/ResourceManager.h"
 #include "client/assets/SoundManager.h"
 #include "client/assets/WebFetches.h"
+#include "engine/Transform.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/graphics/Texture.h"
+#include "engine/scenes/ComponentRegistry.h"
 #include "script/ByteArray.h"
 #include "script/BytesArg.h"
 #include "script/Class.h"
+#include "script/LuaValue.h"
+#include "script/ScriptError.h"
 #include "script/State.h"
 #include "script/VarArgs.h"
 
 namespace rf {
 
 using script::FunctionRef;
+
+namespace {
+
+// An effect's parent as scripts give it: a transform, a scene object or a component on one, or nil.
+engine::Transform* ParentOf(const script::LuaValue& parent) {
+    lua_State* L = parent.Thread();
+    int idx = parent.Index();
+    if (parent.Type() == LUA_TNIL || parent.Type() == LUA_TNONE) return nullptr;
+    if (script::Stack<engine::Transform*>::Score(L, idx) >= 0)
+        return script::Stack<engine::Transform*>::Get(L, idx);
+    if (script::Stack<engine::GameObject*>::Score(L, idx) >= 0) {
+        engine::GameObject* g = script::Stack<engine::GameObject*>::Get(L, idx);
+        return g ? g->transform() : nullptr;
+    }
+    if (script::Stack<engine::Component*>::Score(L, idx) >= 0) {
+        engine::Component* c = script::Stack<engine::Component*>::Get(L, idx);
+        return c ? c->transform() : nullptr;
+    }
+    throw script::ScriptError("a parent (Transform, GameObject or nil) expected");
+}
+
+}  // namespace
 
 void RegisterAssetsBindings(script::State& state) {
     script::Class<>(state, "MvResourceManager")
@@ -86,6 +113,34 @@ void RegisterAssetsBindings(script::State& state) {
         .Function<&MvAtlasManager::Initialize>("Initialize")
         .Function<&MvAtlasManager::Get>("Get")
         .StaticProperty("initialized", []() -> bool { return MvAtlasManager::initialized; });
+
+    using M = MvParticleManager;
+    using script::LuaValue;
+    script::Class<MvParticleManager>(state, "MvParticleManager")
+        .Base<engine::Behaviour>()
+        .Property<&M::particleId, &M::SetParticleId>("particleId")
+        .Function("Load", [](std::uint16_t id, FunctionRef callback) { M::Load(id, std::move(callback)); })
+        .Function<&M::PreLoad>("PreLoad")
+        .Function("Play", [](std::uint16_t id, LuaValue parent) { M::Play(id, ParentOf(parent)); })
+        .Function("Play", [](std::uint16_t id, LuaValue parent,
+                             engine::Vector3 position) { M::Play(id, ParentOf(parent), position); })
+        .Function("Play",
+                  [](std::uint16_t id, bool loop, LuaValue parent, engine::Vector3 position,
+                     engine::Quaternion rotation, int layer, const std::string& path) {
+                      M::Play(id, loop, ParentOf(parent), position, rotation, layer, path);
+                  })
+        .Function("PlayLoop", [](std::uint16_t id, LuaValue parent) { M::PlayLoop(id, ParentOf(parent)); })
+        .Function("Stop", [] { M::Stop(); })
+        .Function("Stop", [](std::uint16_t id) { M::Stop(id); })
+        .Function("Stop", [](std::uint16_t id, LuaValue parent) { M::Stop(id, ParentOf(parent)); })
+        .Function<&M::SwitchParticle>("SwitchParticle")
+        .StaticProperty("particleRoot", [] { return M::particleRoot(); });
+}
+
+void RegisterAssetsKinds(engine::ComponentRegistry& kinds) {
+    kinds.Register<MvParticleManager>("MvParticleManager")
+        .Base<engine::Behaviour>()
+        .Field("particleId", &MvParticleManager::particleId, &MvParticleManager::SetParticleId);
 }
 
 }  // namespace rf

@@ -1,6 +1,7 @@
 // Loaded assets as the scripts see them: their name, and what each kind holds.
 #include "client/faces/bind.h"
 #include "engine/assets/AudioClip.h"
+#include "engine/assets/PrefabAsset.h"
 #include "engine/assets/SpriteAsset.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/graphics/Texture.h"
@@ -34,6 +35,8 @@ void RegisterAssets(script::State& state) {
         .Property("channels", [](const AudioClip& c) { return c.channels(); })
         .Property("frequency", [](const AudioClip& c) { return c.frequency(); })
         .Property("samples", [](const AudioClip& c) { return static_cast<double>(c.samples()); });
+    // A prefab or particle template: GameObject.Instantiate makes its tree (faces/Scene.cpp).
+    script::Class<PrefabAsset>(state, "Prefab").Base<Asset>();
 }
 
 }  // namespace rf::faces

@@ -3,14 +3,18 @@
 #include "engine/Behaviour.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/LayerMask.h"
 #include "engine/Transform.h"
+#include "engine/assets/PrefabAsset.h"
 #include "engine/scenes/ComponentRegistry.h"
+#include "engine/scenes/SceneFileError.h"
 #include "script/Class.h"
 #include "script/ClassInfo.h"
 #include "script/LuaValue.h"
 #include "script/ScriptError.h"
 #include "script/State.h"
 #include "script/StateCore.h"
+#include "script/VarArgs.h"
 
 namespace rf::faces {
 
@@ -55,6 +59,25 @@ Component* Add(GameObject& g, const LuaValue& kind) {
     }
     if (!k->CanCreate()) throw script::ScriptError("AddComponent: " + k->Name() + " cannot be added by kind");
     return g.AddComponent(*k);
+}
+
+// A template's tree does not build: the script sees why, as a Lua error.
+GameObject* InstantiatePrefab(const std::shared_ptr<PrefabAsset>& prefab, Transform* parent) {
+    if (!prefab) return nullptr;
+    try {
+        return prefab->Instantiate(parent);
+    } catch (const SceneFileError& e) {
+        throw script::ScriptError(std::string("Instantiate: ") + e.what());
+    } catch (const std::logic_error& e) {
+        throw script::ScriptError(std::string("Instantiate: ") + e.what());
+    }
+}
+
+std::int32_t MaskOf(script::VarArgs names) {
+    std::vector<std::string> list;
+    for (int i = 0; i < names.Count(); ++i)
+        if (auto name = names.Get<std::string>(i)) list.push_back(*name);
+    return LayerMask::GetMask(list);
 }
 
 }  // namespace
@@ -113,6 +136,13 @@ void RegisterScene(script::State& state) {
         .Base<Object>()
         .Function("New", [](std::string name) { return GameObject::Create(std::move(name)); })
         .Function("New", [] { return GameObject::Create("New Game Object"); })
+        .Function("Instantiate", [](GameObject* original) { return GameObject::Instantiate(original); })
+        .Function("Instantiate", [](GameObject* original,
+                                    Transform* parent) { return GameObject::Instantiate(original, parent); })
+        .Function("Instantiate",
+                  [](std::shared_ptr<PrefabAsset> prefab) { return InstantiatePrefab(prefab, nullptr); })
+        .Function("Instantiate", [](std::shared_ptr<PrefabAsset> prefab,
+                                    Transform* parent) { return InstantiatePrefab(prefab, parent); })
         .Function<&GameObject::Find>("Find")
         .Function<&GameObject::FindWithTag>("FindWithTag")
         .Function<&GameObject::FindGameObjectsWithTag>("FindGameObjectsWithTag")
@@ -145,6 +175,11 @@ void RegisterScene(script::State& state) {
         .Method("GetComponentsInChildren", [](GameObject& g, LuaValue kind, bool includeInactive) {
             return GetAllInChildren(&g, kind, includeInactive);
         });
+
+    Class<>(state, "LayerMask")
+        .Function<&LayerMask::NameToLayer>("NameToLayer")
+        .Function<&LayerMask::LayerToName>("LayerToName")
+        .Function("GetMask", [](script::VarArgs names) { return MaskOf(names); });
 }
 
 }  // namespace rf::faces

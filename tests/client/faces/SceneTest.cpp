@@ -1,7 +1,11 @@
 // Scene objects, components and transforms as scripts use them.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "client/faces/bind.h"
+#include "engine/assets/PrefabAsset.h"
+#include "script/Stack.h"
 #include "support/FaceFixture.h"
 
 namespace rf {
@@ -54,6 +58,40 @@ TEST_F(SceneFace, ObjectsTransformsAndHierarchy) {
                   .find("no overload of 'Transform:SetParent' takes (number)"),
               std::string::npos);
     EXPECT_NE(ErrorOf("GameObject.Find('Root').activeSelf = false").find("read-only"), std::string::npos);
+}
+
+class SceneAssetsFace : public test::FaceFixture {
+  protected:
+    void SetUp() override {
+        FaceFixture::SetUp();
+        Bind({&faces::RegisterAll});
+    }
+};
+
+TEST_F(SceneAssetsFace, TemplatesInstantiateAndLayersHaveNames) {
+    auto prefab = std::make_shared<engine::PrefabAsset>(
+        "UI/Panels/Panel_Bag.prefab", core::EAssetType::Prefab,
+        nlohmann::json::parse(R"({"objects": [{"name": "Panel_Bag", "children": [{"name": "Title"}]}]})"));
+    script::Stack<std::shared_ptr<engine::PrefabAsset>>::Push(state->Raw(), prefab);
+    lua_setglobal(state->Raw(), "prefab");
+    auto broken = std::make_shared<engine::PrefabAsset>("Bad.prefab", core::EAssetType::Prefab,
+                                                        nlohmann::json::parse(R"({"objects": []})"));
+    script::Stack<std::shared_ptr<engine::PrefabAsset>>::Push(state->Raw(), broken);
+    lua_setglobal(state->Raw(), "broken");
+    Run(R"(
+        local parent = GameObject.New("GuiCamera")
+        parent.tag = "GuiCamera"
+        local a = GameObject.Instantiate(prefab, GameObject.FindWithTag("GuiCamera").transform)
+        local b = GameObject.Instantiate(prefab)
+        assert(a ~= b and a.transform.parent == parent.transform and b.transform.parent == nil)
+        assert(a.transform:Find("Title") ~= nil and prefab.name == "Panel_Bag")
+        local c = GameObject.Instantiate(a)
+        assert(c.name == "Panel_Bag" and c.transform.childCount == 1)
+        a.layer = LayerMask.NameToLayer("UI")
+        assert(a.layer == 5 and LayerMask.NameToLayer("Default") == 0 and LayerMask.NameToLayer("x") == -1)
+        assert(LayerMask.LayerToName(5) == "UI" and LayerMask.GetMask("UI", "Default") == 33)
+    )");
+    EXPECT_NE(ErrorOf("GameObject.Instantiate(broken)").find("one root object"), std::string::npos);
 }
 
 }  // namespace
