@@ -15,6 +15,7 @@
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/scenes/AssetResolver.h"
 #include "script/BinaryReader.h"
 
 namespace rf {
@@ -39,12 +40,40 @@ AssetRequestService& AssetRequestService::Current() {
     return ClientContext::Current().Get<AssetRequestService>();
 }
 
+std::optional<AssetBundleRecord> AssetRequestService::FindBundle(const std::string& name) {
+    if (catalog_) return catalog_(name);
+    // Once the update's full run has filled them, its asset map and in-memory list are the truth: a
+    // list read before that run would miss what it installed.
+    const auto& assets = MvResourceManager::assets();
+    if (MvResourceManager::loaded() || !assets.empty()) {
+        auto record = [](const std::string& key, const core::BundleInfo& info) {
+            return AssetBundleRecord{info.name.empty() ? key : info.name, info.dependencies};
+        };
+        if (auto it = assets.find(name); it != assets.end()) return record(it->first, it->second);
+        if (const auto& list = MvResourceManager::bundleContainer())
+            if (auto it = list->bundles.find(name); it != list->bundles.end())
+                return record(it->first, it->second);
+        return std::nullopt;
+    }
+    return FindInInstalledList(name);
+}
+
 std::optional<AssetBundleRecord> AssetRequestService::FindInInstalledList(const std::string& name) {
-    if (!listRead_) {
+    const std::string path = MvResourceManager::GetResourceLocalPath("ResourceList.dat");
+    std::error_code ec;
+    ListStamp stamp;
+    if (std::filesystem::is_regular_file(path, ec)) {
+        stamp.present = true;
+        stamp.size = std::filesystem::file_size(path, ec);
+        stamp.modified = std::filesystem::last_write_time(path, ec);
+    }
+    if (!listRead_ || stamp != listStamp_) {
+        // Read again whenever the file changed since the last read (the update rewrites it).
         listRead_ = true;
-        const std::string path = MvResourceManager::GetResourceLocalPath("ResourceList.dat");
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(path, ec)) {
+        listStamp_ = stamp;
+        installedBundles_.clear();
+        installedAssets_.clear();
+        if (stamp.present) {
             std::string error;
             std::optional<core::BundleContainer> list;
             try {
@@ -159,9 +188,32 @@ void AssetRequestService::LoadLocalData(const std::string& assetName, const std:
                                  const std::vector<std::any>&) { ReadData(name, asset, callback); });
 }
 
+std::shared_ptr<engine::Asset> AssetRequestService::FindInstalled(const std::string& key,
+                                                                  std::string& error) {
+    error.clear();
+    std::shared_ptr<engine::Asset> found;
+    MvResourceLoadCallback keep = [&found](const std::string&, const std::shared_ptr<engine::Asset>& asset,
+                                           const std::vector<std::any>&) { found = asset; };
+    std::vector<std::string> chain;
+    LoadLocal(key, "", &keep, {}, chain, &error);
+    return found;
+}
+
+void AssetRequestService::ServeSceneFields(engine::Engine& engine) {
+    engine.GetServices().GetOrAdd<engine::AssetResolver>().SetFinder(
+        [](std::string_view key, std::string& error) -> std::shared_ptr<engine::Asset> {
+            try {
+                return Current().FindInstalled(std::string(key), error);
+            } catch (const std::exception& e) {
+                error = std::string("cannot be looked up in the installed bundles: ") + e.what();
+                return nullptr;
+            }
+        });
+}
+
 void AssetRequestService::LoadLocal(const std::string& assetName, const std::string& lockName,
                                     const MvResourceLoadCallback* callback, const std::vector<std::any>& args,
-                                    std::vector<std::string>& chain) {
+                                    std::vector<std::string>& chain, std::string* failure) {
     auto call = [&](const std::shared_ptr<engine::Asset>& asset) {
         try {
             (*callback)(assetName, asset, args);
@@ -169,20 +221,30 @@ void AssetRequestService::LoadLocal(const std::string& assetName, const std::str
             engine::Log::Error("Load " + Quoted(assetName) + " Fail !! Callback Exception : " + e.what());
         }
     };
-    std::optional<AssetBundleRecord> record = catalog_ ? catalog_(assetName) : FindInInstalledList(assetName);
+    // A caller with its own report (a scene file's field) takes the first reason instead of the log.
+    auto fail = [&](const std::string& logged, const std::string& reason) {
+        if (!failure) {
+            engine::Log::Error(logged);
+        } else if (failure->empty()) {
+            *failure = reason;
+        }
+    };
+    std::optional<AssetBundleRecord> record = FindBundle(assetName);
     if (!record) {
-        std::shared_ptr<engine::Asset> builtIn = builtIns_ ? builtIns_(assetName) : nullptr;
+        std::shared_ptr<engine::Asset> builtIn = builtIns_ && !failure ? builtIns_(assetName) : nullptr;
         if (builtIn && callback) {
             call(builtIn);
         } else {
-            engine::Log::Error("LoadLocalResource " + assetName + " not exist !! ");
+            fail("LoadLocalResource " + assetName + " not exist !! ",
+                 "is neither a built-in resource nor in an installed bundle");
         }
         return;
     }
     const std::string path = MvResourceManager::GetResourceLocalPath(record->name + ".abpak");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        engine::Log::Error("StreamLoadData Data " + Quoted(assetName) + " Fail !! Asset Error : " + path);
+        fail("StreamLoadData Data " + Quoted(assetName) + " Fail !! Asset Error : " + path,
+             "is listed in bundle " + Quoted(record->name) + ", which is not installed (" + path + ")");
         return;
     }
     engine::Log::Info("Load " + Quoted(path) + " ");
@@ -192,12 +254,13 @@ void AssetRequestService::LoadLocal(const std::string& assetName, const std::str
         if (std::find(chain.begin(), chain.end(), dependency) != chain.end()) {
             std::string cycle;
             for (const auto& c : chain) cycle += c + " -> ";
-            engine::Log::Error("StreamLoadData Data " + Quoted(assetName) +
-                               " Fail !! Asset Error : dependency cycle " + cycle + dependency);
+            fail("StreamLoadData Data " + Quoted(assetName) + " Fail !! Asset Error : dependency cycle " +
+                     cycle + dependency,
+                 "needs a dependency cycle " + cycle + dependency);
             chain.pop_back();
             return;
         }
-        LoadLocal(dependency, lockName, nullptr, {}, chain);
+        LoadLocal(dependency, lockName, nullptr, {}, chain, failure);
     }
     chain.pop_back();
     auto& entry = bundleRequests_[record->name];
@@ -210,16 +273,18 @@ void AssetRequestService::LoadLocal(const std::string& assetName, const std::str
         std::string error;
         entry->assetBundle = engine::AssetStore::Instance().LoadBundle(path, error);
         if (!entry->assetBundle)
-            engine::Log::Error("StreamLoadData Data " + Quoted(assetName) +
-                               " Fail !! Asset Error : " + error);
+            fail("StreamLoadData Data " + Quoted(assetName) + " Fail !! Asset Error : " + error,
+                 "is in bundle " + Quoted(record->name) + ", which does not load: " + error);
     }
     entry->resource = nullptr;
     if (entry->assetBundle) {
         std::string error;
         entry->resource = entry->assetBundle->LoadAsset(assetName, error);
         if (!error.empty())
-            engine::Log::Error("StreamLoadData Data " + Quoted(assetName) +
-                               " Fail !! Asset Error : " + error);
+            fail("StreamLoadData Data " + Quoted(assetName) + " Fail !! Asset Error : " + error,
+                 "is not loadable from bundle " + Quoted(record->name) + ": " + error);
+        else if (!entry->resource && failure && callback)
+            fail("", "is not in bundle " + Quoted(record->name));
     }
     entry->state = ELoadState::Loaded;
     if (callback) call(entry->resource);
@@ -300,7 +365,7 @@ void AssetRequestService::Deliver(const std::string& name, AssetRequestInfo& req
 engine::Enumerator AssetRequestService::LoadTask(std::string name, std::string lockName, bool isDependency,
                                                  std::vector<std::string> chain,
                                                  std::shared_ptr<bool> failed) {
-    std::optional<AssetBundleRecord> record = catalog_ ? catalog_(name) : FindInInstalledList(name);
+    std::optional<AssetBundleRecord> record = FindBundle(name);
     if (!record) {
         if (!isDependency) {
             if (auto it = assetRequests_.find(name); it != assetRequests_.end())

@@ -7,6 +7,8 @@
 // It finds an asset's bundle through its catalog (the update's asset map, then its bundle list) and
 // falls back on the built-in resources for an asset no bundle holds. Its state is the run's: one per
 // client context.
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,7 +50,7 @@ class AssetRequestService {
     // The running client's service.
     static AssetRequestService& Current();
 
-    // None (the default) reads the installed resource list.
+    // None (the default) finds bundles as FindBundle says.
     void SetCatalog(Catalog catalog) { catalog_ = std::move(catalog); }
     void SetLocator(Locator locator) { locator_ = std::move(locator); }
     void SetBuiltIns(BuiltIns builtIns) { builtIns_ = std::move(builtIns); }
@@ -80,6 +82,12 @@ class AssetRequestService {
     void LoadLocalData(const std::string& assetName, const std::string& lockName,
                        script::FunctionRef callback);
 
+    // The scene files' second source: the asset of that key loaded at once from the installed bundles
+    // (lock ""), or null with the reason in error; nothing is logged but the bundle reads.
+    std::shared_ptr<engine::Asset> FindInstalled(const std::string& key, std::string& error);
+    // Makes FindInstalled, on the running client's service, the engine's resolver for scene files.
+    static void ServeSceneFields(engine::Engine& engine);
+
     // Marks the bundles loaded under lockName for release at the next idle frame.
     void Unload(const std::string& lockName);
 
@@ -98,19 +106,29 @@ class AssetRequestService {
   private:
     engine::Enumerator LoadTask(std::string name, std::string lockName, bool isDependency,
                                 std::vector<std::string> chain, std::shared_ptr<bool> failed);
-    // The catalog used until one is set: the installed resource list ("ResourceList.dat"), read once,
-    // asset keys first (the first bundle listing a key keeps it), then bundle names.
+    // The set catalog; else, once the update's full run has filled them, its asset map then its
+    // in-memory list by bundle name; else the installed resource list.
+    std::optional<AssetBundleRecord> FindBundle(const std::string& name);
+    // The installed resource list ("ResourceList.dat"), read again whenever the file changed: asset
+    // keys first (the first bundle listing a key keeps it), then bundle names.
     std::optional<AssetBundleRecord> FindInInstalledList(const std::string& name);
     void LoadLocal(const std::string& assetName, const std::string& lockName,
                    const MvResourceLoadCallback* callback, const std::vector<std::any>& args,
-                   std::vector<std::string>& chain);
+                   std::vector<std::string>& chain, std::string* failure = nullptr);
     void Deliver(const std::string& name, AssetRequestInfo& request);
 
     std::map<std::string, std::shared_ptr<AssetRequestInfo>> assetRequests_;
     std::map<std::string, std::shared_ptr<AssetRequestInfo>> bundleRequests_;
     std::set<std::string> unloadRequests_;
     Catalog catalog_;
+    struct ListStamp {
+        bool present = false;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type modified{};
+        bool operator==(const ListStamp&) const = default;
+    };
     bool listRead_ = false;
+    ListStamp listStamp_;
     std::map<std::string, AssetBundleRecord> installedBundles_;
     std::map<std::string, std::string> installedAssets_;  // asset key to bundle name
     Locator locator_;

@@ -143,4 +143,8 @@ void RegisterAssetsKinds(engine::ComponentRegistry& kinds) {
         .Field("particleId", &MvParticleManager::particleId, &MvParticleManager::SetParticleId);
 }
 
+void StartAssets(engine::Engine& engine, const ClientSettings&) {
+    AssetRequestService::ServeSceneFields(engine);
+}
+
 }  // namespace rf

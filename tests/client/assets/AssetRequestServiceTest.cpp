@@ -7,11 +7,21 @@
 
 #include "client/assets/AssetRequestService.h"
 #include "client/assets/MvAtlasManager.h"
+#include "client/update/MvResourceManager.h"
 #include "core/assets/AtlasTable.h"
 #include "core/assets/BundleWriter.h"
+#include "core/formats/BundleList.h"
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Paths.h"
+#include "engine/Transform.h"
 #include "engine/assets/AssetStore.h"
+#include "engine/assets/PrefabAsset.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/scenes/SceneFileError.h"
+#include "engine/scenes/SceneLoader.h"
+#include "engine/scenes/SceneWriter.h"
+#include "engine/ui/Image.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -250,6 +260,187 @@ TEST_F(AssetRequestServiceTest, AtlasManagerFilesSpritesByAtlasAndNameFirstOneWi
     StepUntil([] { return bool(MvAtlasManager::initialized); });
     EXPECT_TRUE(MvAtlasManager::initialized);
     EXPECT_FALSE(MvAtlasManager::Get("Main", "Main_ok"));
+}
+
+// No catalog: the service finds bundles the way a running client does, in the files installed under
+// the data folder, and serves the scene files' asset fields from them.
+class InstalledBundlesTest : public ::testing::Test {
+  protected:
+    InstalledBundlesTest() {
+        engine::Settings settings;
+        settings.clock = engine::EClockMode::Fixed;
+        settings.dataPath = dir_ / "data";
+        settings.appPath = dir_ / "app";
+        engine_ = std::make_unique<engine::Engine>(settings);
+        service_ = &AssetRequestService::Current();
+        AssetRequestService::ServeSceneFields(*engine_);
+    }
+    ~InstalledBundlesTest() override { engine_.reset(); }
+
+    std::filesystem::path Data() const { return engine::Paths::persistentDataPath(); }
+    void Install(const std::string& name, core::BundleWriter& w) {
+        Bytes file = w.Finish();
+        std::ofstream(Data() / (name + ".abpak"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    }
+    // The installed resource list: bundle name to its asset paths and dependencies.
+    void List(
+        const std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>>& bundles) {
+        core::BundleContainer list;
+        list.version = "1";
+        for (const auto& [name, parts] : bundles) {
+            core::BundleInfo& info = list.bundles[name];
+            info.name = name;
+            info.assets = parts.first;
+            info.dependencies = parts.second;
+        }
+        std::ofstream(Data() / "ResourceList.dat", std::ios::trunc) << list.Write(false);
+    }
+    // The UI bundle: an 8x4 texture and the sprite "Main_ok" on its right half.
+    void UiBundle() {
+        core::BundleWriter w;
+        core::BundleEntry tex;
+        tex.path = "UI/Atlas/Main.png";
+        tex.type = core::EAssetType::Texture;
+        tex.texture = {8, 4, core::EPixelStore::Alpha8};
+        w.Add(tex, Bytes(32, 255));
+        core::BundleEntry sprite;
+        sprite.path = "UI/Atlas/Main/Main_ok.sprite";
+        sprite.type = core::EAssetType::Sprite;
+        sprite.sprite.texture = tex.path;
+        sprite.sprite.rect[0] = 4;
+        sprite.sprite.rect[2] = sprite.sprite.rect[3] = 4;
+        w.Add(sprite, {});
+        Install("ui", w);
+    }
+    // The effects bundle: a prefab whose image names a sprite by key.
+    void FxBundle(const std::string& spriteKey) {
+        const std::string scene = R"({"name": "Fx", "objects": [{"name": "Fx", "children": [{"name": "Spark",
+            "components": [{"kind": "RectTransform"}, {"kind": "Image", "sprite": {"asset": ")" +
+                                  spriteKey + R"("}}]}]}]})";
+        core::BundleWriter w;
+        w.AddDependency("ui");
+        core::BundleEntry e;
+        e.path = "Effects/Fx.prefab";
+        e.type = core::EAssetType::Prefab;
+        w.Add(e, Bytes(scene.begin(), scene.end()));
+        Install("fx", w);
+    }
+    std::shared_ptr<engine::Asset> LoadNow(const std::string& name) {
+        std::shared_ptr<engine::Asset> got;
+        service_->LoadLocalResource(name, "",
+                                    [&](const std::string&, const std::shared_ptr<engine::Asset>& a,
+                                        const std::vector<std::any>&) { got = a; });
+        return got;
+    }
+
+    test::TempFolder dir_;
+    std::unique_ptr<engine::Engine> engine_;
+    test::LogCapture log_;
+    AssetRequestService* service_ = nullptr;
+};
+
+TEST_F(InstalledBundlesTest, APrefabsSpriteComesFromAnotherInstalledBundleAndDumpsBackByKey) {
+    UiBundle();
+    FxBundle("Main_ok");
+    List({{"ui", {{"UI/Atlas/Main.png", "UI/Atlas/Main/Main_ok.sprite"}, {}}},
+          {"fx", {{"Effects/Fx.prefab"}, {"ui"}}}});
+    auto prefab = std::dynamic_pointer_cast<engine::PrefabAsset>(LoadNow("Fx"));
+    ASSERT_TRUE(prefab) << log_.Errors();
+    engine::GameObject* fx = prefab->Instantiate();
+    auto* image = fx->transform()->Find("Spark")->gameObject()->GetComponent<engine::Image>();
+    ASSERT_TRUE(image && image->sprite());
+    EXPECT_EQ(image->sprite()->name(), "Main_ok");
+    EXPECT_EQ(image->sprite()->rect().x, 4.f);
+    EXPECT_EQ(image->sprite()->texture()->width(), 8);
+    // A second instance shares the sprite; a dump names it by key and loads back into the same tree.
+    engine::GameObject* again = prefab->Instantiate();
+    EXPECT_EQ(again->transform()->Find("Spark")->gameObject()->GetComponent<engine::Image>()->sprite(),
+              image->sprite());
+    nlohmann::json dump;
+    engine::SceneWriter(engine_->Kinds()).WriteObject(*fx, dump);
+    const std::string text = dump.dump();
+    EXPECT_NE(text.find(R"("sprite":{"asset":"Main_ok"})"), std::string::npos) << text;
+    nlohmann::json document = {{"name", "Dump"}, {"objects", nlohmann::json::array({dump})}};
+    auto back = engine::SceneLoader(engine_->Kinds()).InstantiateDocument(document, "dump.json", nullptr);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0]->transform()->Find("Spark")->gameObject()->GetComponent<engine::Image>()->sprite(),
+              image->sprite());
+    EXPECT_EQ(log_.ErrorCount(), 0u) << log_.Errors();
+}
+
+TEST_F(InstalledBundlesTest, AnUnknownOrMistypedKeyFailsTheLoadWithOneErrorNamingFileObjectAndField) {
+    UiBundle();
+    struct Case {
+        std::string key;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"Nope", "sprite \"Nope\" is neither a built-in resource nor in an installed bundle"},
+        {"Main", "sprite \"Main\" is a Texture2D, not a sprite"},
+        {"Gone", "sprite \"Gone\" is listed in bundle \"gone\", which is not installed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        FxBundle(c.key);
+        List({{"ui", {{"UI/Atlas/Main.png", "UI/Atlas/Main/Main_ok.sprite"}, {}}},
+              {"fx", {{"Effects/Fx.prefab"}, {"ui"}}},
+              {"gone", {{"Gone.sprite"}, {}}}});
+        auto prefab = std::dynamic_pointer_cast<engine::PrefabAsset>(LoadNow("Fx"));
+        ASSERT_TRUE(prefab);
+        try {
+            prefab->Instantiate();
+            ADD_FAILURE() << "the prefab built";
+        } catch (const engine::SceneFileError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("Effects/Fx.prefab"), std::string::npos) << what;
+            EXPECT_NE(what.find("Fx/Spark"), std::string::npos) << what;
+            EXPECT_NE(what.find("sprite"), std::string::npos) << what;
+            EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+        }
+        EXPECT_EQ(log_.ErrorCount(), 0u) << log_.Errors();
+        service_->Update();  // releases the unlocked bundles, so the next case reads its own file
+    }
+}
+
+TEST_F(InstalledBundlesTest, TheUpdatesMapWinsOverAStaleListAndAChangedListIsReadAgain) {
+    core::BundleWriter a;
+    core::BundleEntry e;
+    e.path = "Text/early.txt";
+    e.type = core::EAssetType::Text;
+    a.Add(e, {'e'});
+    Install("a", a);
+    core::BundleWriter b;
+    e.path = "Text/late.txt";
+    b.Add(e, {'l'});
+    Install("b", b);
+    List({{"a", {{"Text/early.txt"}, {}}}});
+    auto textOf = [&](const std::string& name) -> std::string {
+        auto text = std::dynamic_pointer_cast<engine::TextAsset>(LoadNow(name));
+        return text ? std::string(text->text()) : "-";
+    };
+    EXPECT_EQ(textOf("early"), "e");
+    EXPECT_EQ(textOf("late"), "-");  // not listed yet
+    // The update rewrites the list: the next lookup reads it again.
+    List({{"a", {{"Text/early.txt"}, {}}}, {"b", {{"Text/late.txt"}, {}}}});
+    EXPECT_EQ(textOf("late"), "l");
+    EXPECT_EQ(textOf("b"), "-");  // a bundle name loads its asset of that name: none here
+    // Once the full run has filled the asset map and the in-memory list, they are what counts, even
+    // against a list on disk that says otherwise.
+    List({{"a", {{"Text/early.txt"}, {}}}});
+    core::BundleContainer fresh;
+    fresh.bundles["b"].name = "b";
+    fresh.bundles["b"].assets = {"Text/late.txt"};
+    MvResourceManager::bundleContainer() = fresh;
+    MvResourceManager::assets() = {{"late", fresh.bundles["b"]}};
+    MvResourceManager::loaded() = true;
+    EXPECT_EQ(textOf("late"), "l");
+    EXPECT_EQ(textOf("early"), "-");  // the installed list no longer speaks
+    log_.Clear();
+    std::string error;
+    EXPECT_FALSE(service_->FindInstalled("a", error));  // nor is "a" a bundle the update knows
+    EXPECT_EQ(error, "is neither a built-in resource nor in an installed bundle");
+    EXPECT_EQ(log_.ErrorCount(), 0u) << log_.Errors();
 }
 
 }  // namespace
