@@ -29,6 +29,11 @@ void ProgressDisplay::Start(engine::Engine& engine) {
         const RMSPackedLoad& queue = RMSPackedLoad::Instance();
         return Counters{queue.downloadedSize, queue.totalDownloadSize};
     });
+    // The bundle queue joins the same way, beside this call:
+    //     ProgressDisplay::Current().AddQueue("bundles", [] {
+    //         const RMSWebLoad& queue = RMSWebLoad::Instance();
+    //         return ProgressDisplay::Counters{queue.downloadedSize, queue.totalDownloadSize};
+    //     });
     engine.AddHook(engine::EFramePhase::EndOfFrame, [line, &engine] {
         engine::WebClient& web = engine.Web();
         line->Set(
