@@ -1,6 +1,8 @@
 // rfpack as its users run it, in child processes on files on tmpfs (where the machine has one):
 //   - `rfpack md5 FILE` against `openssl dgst -md5 FILE` on the same file, read once before timing;
 //   - `rfpack lz4 pack` on every core against `rfpack lz4 pack -j 1`, the speed-up in the same run;
+//   - `rfpack server-tree` on every core against `-j 1` on a tree of image members of 192 KiB each,
+//     smaller than one chunk, so the speed-up comes from spreading the members over the cores;
 //   - the peak resident size of `rfpack zpack extract` and `rfpack lz4 unpack` against their budgets
 //     (the largest member's raw size plus 16 MiB; 16 MiB plus one chunk), from wait4.
 // Data: RF_BENCH_MB (default 256) MiB, half generated words, a quarter smooth gradients with noise, a
@@ -27,6 +29,7 @@ constexpr int REPETITIONS = 7;
 constexpr int MD5_REPETITIONS = 11;
 constexpr int PEAK_RUNS = 3;
 constexpr int MEMBERS = 8;
+constexpr std::size_t TREE_MEMBER = 192 * 1024;
 constexpr double MIB = 1048576.0;
 
 void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
@@ -91,6 +94,19 @@ int main(int argc, char** argv) {
         archive.Finish([&](const std::uint8_t* d, std::size_t n) { file.Write(d, n); });
         file.Commit();
     }
+    // The server tree's content: the first quarter of the data as image members.
+    const auto content = scratch.Sub("content");
+    std::filesystem::create_directories(content / "img");
+    const std::string manifest = "version = \"b1\"\n[[images]]\nlist = \"Img\"\ndir = \"img\"\n";
+    WriteFile(content / "server.toml",
+              std::span(reinterpret_cast<const std::uint8_t*>(manifest.data()), manifest.size()));
+    const std::size_t treeMembers = std::max<std::size_t>(1, data.size() / 4 / TREE_MEMBER);
+    for (std::size_t m = 0; m < treeMembers; ++m) {
+        char name[32];
+        std::snprintf(name, sizeof name, "m%05zu.jma", m);
+        WriteFile(content / "img" / name,
+                  std::span<const std::uint8_t>(data).subspan(m * TREE_MEMBER, TREE_MEMBER));
+    }
     data = Bytes();
     std::printf("%.0f MiB in %s (%s), %u cores, %d repetitions, pairs alternating\n", mib, dir.c_str(),
                 scratch.Where(), cores, reps);
@@ -119,6 +135,22 @@ int main(int argc, char** argv) {
         });
     pack.PrintTimes();
     const bool same = engine::ReadFileBytes(dir / "one.lz4") == engine::ReadFileBytes(packed);
+
+    bench::Pair tree("rfpack server-tree -j 1", "rfpack server-tree (every core)");
+    tree.Run(
+        reps,
+        [&] {
+            return Child({rfpack, "server-tree", "-j", "1", content.string(), scratch.Sub("tree1").string()});
+        },
+        [&] {
+            return Child({rfpack, "server-tree", content.string(), scratch.Sub("treeN").string()});
+        });
+    tree.PrintTimes();
+    const auto treeMember = [&](const char* out) {
+        return engine::ReadFileBytes(dir / out / "kvr/b1/ResourcesPacked/Img/m00000.jma.lz4") +
+               engine::ReadFileBytes(dir / out / "kvr/b1/ResourcesPacked/Img.dat");
+    };
+    const bool treeSame = treeMember("tree1") == treeMember("treeN");
     std::filesystem::remove(input);
 
     const double extractBudget = static_cast<double>(memberSize) + 16 * MIB;
@@ -136,9 +168,13 @@ int main(int argc, char** argv) {
     bench::PrintFigure("formats.lz4_pack_parallel_speedup", pack.Speed(), ">=", target,
                        bench::Format("%.0fMiB ", mib) + scratch.Where() + " cores=" + std::to_string(cores) +
                            (same ? " same bytes" : " OUTPUT DIFFERS"));
+    bench::PrintFigure("formats.server_tree_parallel_speedup", tree.Speed(), ">=", target,
+                       bench::Format("%.0f members of 192KiB ", static_cast<double>(treeMembers)) +
+                           scratch.Where() + " cores=" + std::to_string(cores) +
+                           (treeSame ? " same bytes" : " OUTPUT DIFFERS"));
     bench::PrintFigure("formats.rfpack_extract_peak_vs_budget", extractPeak, "<=", 1,
                        bench::Format("largest member %.0fMiB", static_cast<double>(memberSize) / MIB));
     bench::PrintFigure("formats.rfpack_unpack_peak_vs_budget", unpackPeak, "<=", 1,
                        bench::Format("%.0fMiB stream", mib));
-    return same ? 0 : 1;
+    return same && treeSame ? 0 : 1;
 }

@@ -4,10 +4,12 @@
 // from a vector, and the smallest coroutine there is, its frame padded to the tasks' frame size so
 // both walk the same amount of memory.
 //
-// At 100,000 tasks the heap's layout decides the figure, so the three sides make their frames from the
-// same allocator in the same order: task i of every side is made before task i + 1 of any side. Each
-// repetition times all three in an order that rotates, and the figures are medians of per-repetition
-// ratios.
+// At 100,000 tasks the heap's layout decides the figure, so the three sides make their coroutine frames
+// from one allocator of their own in the same order: a bump arena that holds nothing but frames, task i
+// of every side made before task i + 1 of any side. No side's frames then share memory with the
+// scheduler's records, the lists or freed vector buffers, and the layout is the same from run to run.
+// Each repetition times all three in an order that rotates, and the figures are medians of
+// per-repetition ratios.
 #include <algorithm>
 #include <coroutine>
 #include <cstdio>
@@ -32,6 +34,40 @@ std::size_t captured = 0;
 
 // The tasks' frame size, which the minimal coroutine's frame is padded to.
 std::size_t padTo = 0;
+
+// The frames' arena: while `arenaOn` is set every allocation is carved from it (16-byte aligned, as
+// malloc's are); what is freed inside it stays until the arena goes.
+struct FrameArena {
+    explicit FrameArena(std::size_t bytes) : base(static_cast<char*>(std::malloc(bytes))), size(bytes) {
+        if (!base) throw std::bad_alloc();
+    }
+    ~FrameArena();
+    FrameArena(const FrameArena&) = delete;
+    FrameArena& operator=(const FrameArena&) = delete;
+    bool Holds(const void* p) const {
+        auto* c = static_cast<const char*>(p);
+        return c >= base && c < base + size;
+    }
+    char* base;
+    std::size_t size;
+    std::size_t used = 0;
+};
+FrameArena* arena = nullptr;
+bool arenaOn = false;
+
+FrameArena::~FrameArena() {
+    if (arena == this) arena = nullptr;
+    std::free(base);
+}
+
+// Makes one coroutine with its frame in the arena.
+template <typename Make>
+auto InArena(Make&& make) {
+    arenaOn = true;
+    auto made = make();
+    arenaOn = false;
+    return made;
+}
 
 // The anchor's minimal coroutine: an empty promise, its frame padded to the tasks' size.
 struct Minimal {
@@ -73,13 +109,16 @@ std::size_t TaskFrameSize() {
 }
 
 struct Sides {
-    explicit Sides(int tasks) : engine(FixedClock()) {
+    explicit Sides(int tasks)
+        : frames(3 * static_cast<std::size_t>(tasks) * ((padTo + 15) / 16 * 16) + 4096),
+          engine(FixedClock()) {
+        arena = &frames;
         bare.reserve(static_cast<std::size_t>(tasks));
         minimal.reserve(static_cast<std::size_t>(tasks));
         for (int i = 0; i < tasks; ++i) {
-            rf::Routines::Start(TaskLoop(&counter));
-            bare.push_back(TaskLoop(&counter));
-            minimal.push_back(MinimalLoop(&counter));
+            rf::Routines::Start(InArena([&] { return TaskLoop(&counter); }));
+            bare.push_back(InArena([&] { return TaskLoop(&counter); }));
+            minimal.push_back(InArena([&] { return MinimalLoop(&counter); }));
         }
         for (auto& c : bare) c.MoveNext();
         for (auto& c : minimal) c.h.resume();
@@ -97,6 +136,7 @@ struct Sides {
         return s;
     }
 
+    FrameArena frames;  // first, so it outlives every frame in it
     long counter = 0;
     rf::engine::Engine engine;
     std::vector<rf::engine::Enumerator> bare;
@@ -105,6 +145,8 @@ struct Sides {
 
 struct Figures {
     rf::bench::Spread bare, minimal;
+    // The same ratios in CPU time, which a loaded machine's waits for a core do not move.
+    double bareCpu = 0, minimalCpu = 0;
 };
 
 Figures Measure(int tasks, int reps) {
@@ -127,7 +169,7 @@ Figures Measure(int tasks, int reps) {
                 for (auto& c : sides.minimal) c.h.resume();
         });
     };
-    std::vector<double> vsBare, vsMinimal;
+    std::vector<double> vsBare, vsMinimal, vsBareCpu, vsMinimalCpu;
     std::vector<double> tPass, tBare, tMinimal;
     for (int r = 0; r < reps; ++r) {
         rf::bench::Sample p, b, m;
@@ -144,6 +186,10 @@ Figures Measure(int tasks, int reps) {
         }
         vsBare.push_back(p.wall / b.wall);
         vsMinimal.push_back(p.wall / m.wall);
+        if (b.cpu > 0 && m.cpu > 0) {
+            vsBareCpu.push_back(p.cpu / b.cpu);
+            vsMinimalCpu.push_back(p.cpu / m.cpu);
+        }
         tPass.push_back(p.wall / static_cast<double>(frames));
         tBare.push_back(b.wall / static_cast<double>(frames));
         tMinimal.push_back(m.wall / static_cast<double>(frames));
@@ -158,21 +204,30 @@ Figures Measure(int tasks, int reps) {
     std::printf("  %-40s %10.3f us\n", "bare loop, task coroutines", rf::bench::Median(tBare) * 1e6);
     std::printf("  %-40s %10.3f us\n", "bare loop, padded minimal coroutines",
                 rf::bench::Median(tMinimal) * 1e6);
-    return {rf::bench::Summarize(vsBare), rf::bench::Summarize(vsMinimal)};
+    return {rf::bench::Summarize(vsBare), rf::bench::Summarize(vsMinimal), rf::bench::Median(vsBareCpu),
+            rf::bench::Median(vsMinimalCpu)};
 }
 
 }  // namespace
 
 void* operator new(std::size_t n) {
     if (capturing && captured == 0) captured = n;
+    if (arenaOn && arena) {
+        std::size_t need = (n + 15) / 16 * 16;
+        if (arena->used + need > arena->size) throw std::bad_alloc();
+        void* p = arena->base + arena->used;
+        arena->used += need;
+        return p;
+    }
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept {
+    if (arena && arena->Holds(p)) return;
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    ::operator delete(p);
 }
 
 int main() {
@@ -192,11 +247,11 @@ int main() {
     }
     for (Size size : sizes) {
         Figures f = Measure(size.tasks, reps);
-        std::string note = std::to_string(size.tasks) + " tasks";
+        std::string note = std::to_string(size.tasks) + " tasks " + rf::bench::LoadNote();
         rf::bench::PrintFigure(std::string("routines.step_vs_bare_coroutine_") + size.suffix, f.bare,
-                               "<=", 1.5, note);
+                               "<=", 1.5, note + rf::bench::Format(" cpu=%.3f", f.bareCpu));
         rf::bench::PrintFigure(std::string("routines.step_vs_minimal_coroutine_") + size.suffix, f.minimal,
-                               "<=", 2, note);
+                               "<=", 2, note + rf::bench::Format(" cpu=%.3f", f.minimalCpu));
     }
     return 0;
 }

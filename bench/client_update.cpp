@@ -1,6 +1,9 @@
 // The script and data updates against rfserve on loopback, against libcurl fetching the same URLs one
 // after another with one reused handle, writing each body to a file and taking its MD5. Both write to
 // a scratch folder on tmpfs; the client's frames are unpaced.
+//
+// Beside it, the peak resident size of an image-pack update of 200 MiB in 20 members, measured in a
+// child process against the budget of three times the largest member plus 32 MiB.
 #include <curl/curl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,6 +13,7 @@
 #include <fcntl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "BenchSupport.h"
 #include "client/bridge/Routines.h"
 #include "client/update/MvResourceManager.h"
+#include "client/update/RMSPackedLoad.h"
 #include "core/formats/Md5Text.h"
 #include "engine/Engine.h"
 #include "engine/WebClient.h"
@@ -33,6 +38,9 @@ constexpr int SCRIPTS = 2000;
 constexpr int DATA_FILES = 500;
 constexpr std::size_t FILE_SIZE = 4096;
 constexpr int REPETITIONS = 5;
+constexpr int IMAGE_MEMBERS = 20;
+constexpr std::size_t IMAGE_MEMBER_SIZE = 10u << 20;
+constexpr int IMAGE_REPETITIONS = 3;
 
 // rfserve https as a child; its first line tells the port and the CA file.
 struct Server {
@@ -79,9 +87,95 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) 
     return size * count;
 }
 
+// The child of the memory figure: one image-pack update of the list "Big.dat" into DATA, then exit 0
+// when every member was installed.
+int ImageChild(const std::string& host, const std::string& caFile, const std::string& data) {
+    rf::engine::Settings settings;
+    settings.clock = rf::engine::EClockMode::Fixed;
+    settings.dataPath = data;
+    settings.caFile = caFile;
+    settings.logLevel = rf::engine::ELogLevel::Error;
+    rf::engine::Engine engine(settings);
+    MvResourceManager::downloadHost = host;
+    MvResourceManager::resourceVersion = "bench";
+    MvResourceManager::UpdateImagePack(false, {"Big.dat"});
+    rf::RMSPackedLoad& queue = rf::RMSPackedLoad::Instance();
+    for (long frame = 0; frame < 10000000; ++frame) {
+        if (MvResourceManager::checkImageDone() && queue.totalDownloadSize == 0 &&
+            queue.totalDecompressCount == 0)
+            break;
+        if (MvResourceManager::state() != MvResourceManager::EState::Normal) return 2;
+        engine.Step();
+        engine.Web().Wait(0.001);
+    }
+    int installed = 0;
+    for (auto& entry : fs::directory_iterator(fs::path(data) / "Big"))
+        installed += entry.path().extension() == ".bin" &&
+                     fs::file_size(entry.path()) == static_cast<std::uintmax_t>(IMAGE_MEMBER_SIZE);
+    return installed == IMAGE_MEMBERS ? 0 : 3;
+}
+
+// Peak resident size of the image-pack update against its budget, one child per repetition.
+bool ImagePeak(const fs::path& bin, bench::ScratchDir& scratch, int reps) {
+    const fs::path content = scratch.Sub("image_content");
+    bench::Rng rng;
+    std::vector<std::uint8_t> member(IMAGE_MEMBER_SIZE);
+    for (int i = 0; i < IMAGE_MEMBERS; ++i) {
+        // Random bytes: the ".lz4" files are as large as the members, the hardest case for memory.
+        for (std::size_t k = 0; k + 8 <= member.size(); k += 8) {
+            std::uint64_t v = rng.Next();
+            std::memcpy(&member[k], &v, 8);
+        }
+        fs::path p = content / "big" / ("m" + std::to_string(i) + ".bin");
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(member.data()), static_cast<std::streamsize>(member.size()));
+    }
+    std::ofstream(content / "server.toml")
+        << "version = \"bench\"\napp_versions = [\"1.5\"]\n[[images]]\nlist = \"Big\"\ndir = \"big\"\n";
+    const fs::path tree = scratch.Sub("image_tree");
+    if (bench::RunChild({(bin / "rfpack").string(), "server-tree", content.string(), tree.string()}).status !=
+        0) {
+        std::fprintf(stderr, "rfpack server-tree failed for the image pack\n");
+        return false;
+    }
+    fs::remove_all(content);
+    Server server(bin, tree, scratch.Path() / "image_server.log");
+    if (server.port <= 0) return false;
+    const double budget = 3.0 * static_cast<double>(IMAGE_MEMBER_SIZE) + 32.0 * (1 << 20);
+    std::printf(
+        "image pack of %d members of %zu MiB from rfserve on loopback into %s (%s), %d repetitions, "
+        "budget %.0f MiB\n",
+        IMAGE_MEMBERS, IMAGE_MEMBER_SIZE >> 20, scratch.Path().c_str(), scratch.Where(), reps,
+        budget / (1 << 20));
+    std::vector<double> ratios;
+    for (int r = 0; r < reps; ++r) {
+        fs::path data = scratch.Sub("image_data");
+        bench::ChildRun run = bench::RunMeasuredChild(
+            {(bin / "bench_client_update").string(), "--image-child",
+             "127.0.0.1:" + std::to_string(server.port), server.caFile, data.string()},
+            scratch.Path());
+        if (run.status != 0) {
+            std::fprintf(stderr, "the image-pack update failed (status %d)\n", run.status);
+            return false;
+        }
+        std::printf("  peak %.1f MiB in %.2f s\n", static_cast<double>(run.peak) / (1 << 20), run.time.wall);
+        ratios.push_back(static_cast<double>(run.peak) / budget);
+        fs::remove_all(data);
+    }
+    bench::PrintFigure("update.image_pack_peak_vs_budget", bench::Summarize(ratios), "<=", 1,
+                       std::string("(peak resident size over 3 x largest member + 32 MiB, 200 MiB in 20 "
+                                   "members, child process, ") +
+                           scratch.Where() + ", loopback)");
+    return true;
+}
+
 }  // namespace
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+    int childExit = 0;
+    if (bench::HandleMeasuredChild(argc, argv, childExit)) return childExit;
+    if (argc == 5 && std::string(argv[1]) == "--image-child") return ImageChild(argv[2], argv[3], argv[4]);
     const fs::path bin = fs::absolute(fs::path(argv[0])).parent_path();
     bench::ScratchDir scratch("update");
     const int reps = bench::Repetitions(REPETITIONS);
@@ -197,5 +291,5 @@ int main(int, char** argv) {
     }
     bench::PrintFigure("update.scripts_and_data_vs_curl", pair.Cost(), "<=", 1.5,
                        std::string("(time over the anchor's, ") + scratch.Where() + ", loopback)");
-    return 0;
+    return ImagePeak(bin, scratch, bench::Repetitions(IMAGE_REPETITIONS)) ? 0 : 1;
 }

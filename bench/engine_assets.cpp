@@ -19,7 +19,7 @@
 #include "engine/assets/AssetBundleRequest.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/TextAsset.h"
-#include "engine/assets/TextureAsset.h"
+#include "engine/graphics/Texture.h"
 
 namespace {
 
@@ -81,8 +81,7 @@ bench::Sample Product(const std::filesystem::path& path) {
         assets = all->allAssets();
         std::uint64_t sum = 0;
         for (const auto& a : assets) {
-            if (auto* t = dynamic_cast<engine::TextureAsset*>(a.get()))
-                sum += t->pixels()[t->pixels().size() / 2];
+            if (auto* t = dynamic_cast<engine::Texture*>(a.get())) sum += t->pixels()[t->pixels().size() / 2];
             if (auto* b = dynamic_cast<engine::TextAsset*>(a.get())) sum += b->bytes()[b->bytes().size() / 2];
         }
         sink = sink + sum;

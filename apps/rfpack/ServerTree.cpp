@@ -3,14 +3,19 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
 
+#include "BundleManifest.h"
+#include "StreamQueue.h"
+#include "core/assets/BundleTable.h"
 #include "core/formats/BundleList.h"
-#include "core/formats/ChunkStreamWriter.h"
+#include "core/formats/FormatError.h"
 #include "core/formats/Md5Text.h"
 #include "core/formats/PackList.h"
 #include "core/formats/ResourceNames.h"
@@ -112,16 +117,6 @@ void Write(const fs::path& p, std::string_view bytes) {
     rf::engine::WriteFileAtomic(p, bytes);
 }
 
-std::string Lz4Stream(std::string_view raw) {
-    std::string out;
-    rf::core::ChunkStreamWriter writer([&out](const std::uint8_t* data, std::size_t size) {
-        out.append(reinterpret_cast<const char*>(data), size);
-    });
-    writer.Write(raw.data(), raw.size());
-    writer.Flush();
-    return out;
-}
-
 std::string Md5(std::string_view bytes) {
     return rf::core::Md5Text::Of(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
@@ -149,9 +144,54 @@ std::int32_t Size32(const Manifest& m, const std::string& key, std::size_t size)
     return static_cast<std::int32_t>(size);
 }
 
+// Bundle names in a dependency cycle, "a -> b -> a", or "" when there is none.
+std::string DependencyCycle(const std::map<std::string, BundleInfo>& bundles) {
+    std::map<std::string, int> state;  // 1 on the current path, 2 done
+    std::vector<std::string> path;
+    std::function<std::string(const std::string&)> visit = [&](const std::string& name) -> std::string {
+        int& s = state[name];
+        if (s == 2) return "";
+        if (s == 1) {
+            std::string chain;
+            auto from = std::find(path.begin(), path.end(), name);
+            for (auto it = from; it != path.end(); ++it) chain += "\"" + *it + "\" -> ";
+            return chain + "\"" + name + "\"";
+        }
+        s = 1;
+        path.push_back(name);
+        auto it = bundles.find(name);
+        if (it != bundles.end())
+            for (const std::string& dependency : it->second.dependencies)
+                if (std::string chain = visit(dependency); !chain.empty()) return chain;
+        path.pop_back();
+        state[name] = 2;
+        return "";
+    };
+    for (const auto& [name, info] : bundles)
+        if (std::string chain = visit(name); !chain.empty()) return chain;
+    return "";
+}
+
+// A server.toml list that must say what the bundle's own table says, in any order.
+void CheckAgainstTable(const Manifest& m, const toml::table& t, const std::string& key, const char* field,
+                       const std::string& source, const std::vector<std::string>& inBundle) {
+    if (!t.get(field)) return;
+    std::vector<std::string> listed = m.Strings(t, key, field);
+    std::set<std::string> want(inBundle.begin(), inBundle.end()), have;
+    for (const std::string& name : listed) {
+        if (!have.insert(name).second) m.Fail(key + "." + field, "\"" + name + "\" is listed twice");
+        if (!want.count(name))
+            m.Fail(key + "." + field, "\"" + name + "\" is not in the bundle built from \"" + source + "\"");
+    }
+    for (const std::string& name : inBundle)
+        if (!have.count(name))
+            m.Fail(key + "." + field, "misses \"" + name + "\", which the bundle built from \"" + source +
+                                          "\" holds (leave the key out to take the bundle's own)");
+}
+
 }  // namespace
 
-void ServerTree::Build(const fs::path& content, const fs::path& out) {
+void ServerTree::Build(const fs::path& content, const fs::path& out, unsigned jobs) {
     Manifest m;
     m.file = content / MANIFEST;
     toml::table table;
@@ -205,7 +245,14 @@ void ServerTree::Build(const fs::path& content, const fs::path& out) {
         Write(root / "LuaScripts" / "LuaScripts.dat", PackList::Format(lines, EPackListKind::Script));
     }
 
-    // Data and image lists.
+    // Data and image lists. The image members and the bundles are compressed through one pool; their
+    // lists are written once every member is out.
+    StreamQueue streams(jobs);
+    struct ImageList {
+        fs::path file;
+        std::vector<PackLine> lines;
+    };
+    std::deque<ImageList> imageLists;
     std::set<std::string> listNames;
     for (const char* kind : {"data", "images"}) {
         const bool images = std::string(kind) == "images";
@@ -215,60 +262,98 @@ void ServerTree::Build(const fs::path& content, const fs::path& out) {
             m.CheckListName(key + ".list", list);
             if (!listNames.insert(list).second) m.Fail(key + ".list", "\"" + list + "\" is listed twice");
             fs::path dir = m.Folder(content, key + ".dir", m.String(*t, key, "dir", true));
+            fs::path listFile = root / "ResourcesPacked" / (list + ".dat");
+            ImageList* imageList = nullptr;
+            if (images) imageList = &imageLists.emplace_back(ImageList{listFile, {}});
             std::vector<PackLine> lines;
             for (const std::string& file : FilesBelow(m, key + ".dir", dir)) {
                 std::string name = list + "/" + file;
                 std::string bytes = Read(dir / file);
                 PackLine line{PackLine::EStatus::Ok, name, Md5(bytes), Size32(m, key, bytes.size()), 0};
                 if (images) {
-                    std::string packed = Lz4Stream(bytes);
-                    line.packedSize = Size32(m, key, packed.size());
-                    Write(root / "ResourcesPacked" / (name + ".lz4"), packed);
+                    std::size_t at = imageList->lines.size();
+                    imageList->lines.push_back(std::move(line));
+                    streams.Add(root / "ResourcesPacked" / (name + ".lz4"), bytes,
+                                [&m, key, imageList, at](const std::string& served) {
+                                    imageList->lines[at].packedSize = Size32(m, key, served.size());
+                                });
                 } else {
                     Write(root / "ResourcesPacked" / name, bytes);
+                    lines.push_back(std::move(line));
                 }
-                lines.push_back(std::move(line));
             }
-            Write(root / "ResourcesPacked" / (list + ".dat"),
-                  PackList::Format(lines, images ? EPackListKind::Image : EPackListKind::Data));
+            if (!images) Write(listFile, PackList::Format(lines, EPackListKind::Data));
         }
     }
 
-    // Bundles, served as LZ4 streams.
+    // Bundles, each built from its manifest or taken as its installed file, with its assets and
+    // dependencies read from its own table; served as LZ4 streams.
     BundleContainer resources;
     resources.version = version;
     std::map<std::string, std::string> installed;  // bundle name -> its installed bytes
     for (auto& [key, t] : m.Tables("bundles")) {
-        m.CheckKeys(*t, key, {"name", "file", "assets", "dependencies", "late"});
+        m.CheckKeys(*t, key, {"name", "file", "manifest", "assets", "dependencies", "late"});
         BundleInfo info;
         info.name = m.String(*t, key, "name", true);
         if (!rf::core::ResourceNames::IsSafeMemberName(info.name) || info.name == "ResourceList")
             m.Fail(key + ".name", "\"" + info.name + "\" must be a plain file name");
         if (resources.bundles.count(info.name))
             m.Fail(key + ".name", "\"" + info.name + "\" is listed twice");
-        std::string file = m.String(*t, key, "file", true);
-        if (!rf::core::ResourceNames::IsSafeName(file))
-            m.Fail(key + ".file", "must be a file inside CONTENT");
+        const bool fromManifest = t->get("manifest") != nullptr;
+        if (fromManifest == (t->get("file") != nullptr))
+            m.Fail(key, "give either \"file\" (a built bundle) or \"manifest\" (a bundle manifest)");
+        const std::string sourceKey = key + (fromManifest ? ".manifest" : ".file");
+        std::string source = m.String(*t, key, fromManifest ? "manifest" : "file", true);
         std::error_code error;
-        if (!fs::is_regular_file(content / file, error))
-            m.Fail(key + ".file", "\"" + file + "\" is not a file");
-        std::string bytes = Read(content / file);
-        std::string served = Lz4Stream(bytes);
+        if (!rf::core::ResourceNames::IsSafeName(source)) m.Fail(sourceKey, "must be a file inside CONTENT");
+        if (!fs::is_regular_file(content / source, error))
+            m.Fail(sourceKey, "\"" + source + "\" is not a file");
+        std::string bytes;
+        if (fromManifest) {
+            rf::core::BundleWriter writer = BundleManifest::Load(content / source);
+            try {
+                writer.Finish([&bytes](const std::uint8_t* d, std::size_t n) {
+                    bytes.append(reinterpret_cast<const char*>(d), n);
+                });
+            } catch (const rf::core::FormatError& e) {
+                m.Fail(sourceKey, "\"" + source + "\" does not build: " + e.what());
+            }
+        } else {
+            bytes = Read(content / source);
+        }
+        rf::core::BundleTable table;
+        try {
+            table = rf::core::BundleTable::Parse(
+                std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        } catch (const rf::core::FormatError& e) {
+            m.Fail(sourceKey, "\"" + source + "\" is not a bundle: " + e.what());
+        }
+        for (const auto& asset : table.assets) info.assets.push_back(asset.path);
+        info.dependencies = table.dependencies;
+        CheckAgainstTable(m, *t, key, "assets", source, info.assets);
+        CheckAgainstTable(m, *t, key, "dependencies", source, info.dependencies);
         info.path = info.name;
-        info.crc = BundleContainer::CrcOf(served);
-        info.size = static_cast<std::int64_t>(served.size());
         info.late = m.Bool(*t, key, "late");
-        info.assets = m.Strings(*t, key, "assets");
-        info.dependencies = m.Strings(*t, key, "dependencies");
-        Write(root / "Android" / "Resources" / (info.name + ".abpak"), served);
-        installed[info.name] = std::move(bytes);
-        resources.bundles[info.name] = std::move(info);
+        const std::string name = info.name;
+        BundleInfo& listed = resources.bundles[name];
+        listed = std::move(info);
+        streams.Add(root / "Android" / "Resources" / (listed.name + ".abpak"), bytes,
+                    [&listed](const std::string& served) {
+                        listed.crc = BundleContainer::CrcOf(served);
+                        listed.size = static_cast<std::int64_t>(served.size());
+                    });
+        installed[listed.name] = std::move(bytes);
     }
     for (auto& [name, info] : resources.bundles)
         for (const std::string& dependency : info.dependencies)
             if (!resources.bundles.count(dependency))
                 m.Fail("bundles",
                        "\"" + name + "\" depends on \"" + dependency + "\", which is not a bundle");
+    if (std::string cycle = DependencyCycle(resources.bundles); !cycle.empty())
+        m.Fail("bundles", "the dependencies go round in a cycle: " + cycle);
+    streams.Finish();
+    for (const ImageList& list : imageLists)
+        Write(list.file, PackList::Format(list.lines, EPackListKind::Image));
     Write(root / "Android" / "Resources" / "ResourceList.dat", resources.Write(false));
 
     // Packages.
@@ -336,6 +421,7 @@ void ServerTree::Build(const fs::path& content, const fs::path& out) {
 void AddServerTreeVerb(CLI::App& app, Action& action) {
     struct Args {
         std::string content, out;
+        unsigned jobs = 0;
     };
     auto args = std::make_shared<Args>();
     auto* verb = app.add_subcommand(
@@ -344,10 +430,14 @@ void AddServerTreeVerb(CLI::App& app, Action& action) {
         "under OUT/kvr/. Exit status: 0 done, 1 an I/O failure, 2 a usage or manifest error");
     verb->add_option("CONTENT", args->content, "content folder holding server.toml")->required();
     verb->add_option("OUT", args->out, "output folder; the tree goes to OUT/kvr/")->required();
+    verb->add_option("-j,--jobs", args->jobs,
+                     "threads compressing the image members and bundles (default 0: one per core); the "
+                     "tree is the same for any number")
+        ->check(CLI::Range(0u, 1024u));
     verb->callback([&action, args] {
         action = [args] {
             try {
-                ServerTree::Build(args->content, args->out);
+                ServerTree::Build(args->content, args->out, args->jobs);
                 return 0;
             } catch (const ManifestError& e) {
                 std::cerr << "rfpack: " << e.what() << "\n";

@@ -6,19 +6,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "BundleManifest.h"
 #include "FormatsVerbs.h"
 
 namespace rfpack {
 
-// A manifest or content error: "FILE: KEY: what is wrong".
-struct ManifestError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 class ServerTree {
   public:
-    // Builds the tree; throws ManifestError for a bad manifest or content, std::exception otherwise.
-    static void Build(const std::filesystem::path& content, const std::filesystem::path& out);
+    // Builds the tree, compressing on `jobs` threads (0: one per core); throws ManifestError ("FILE: KEY:
+    // what is wrong") for a bad manifest or content, std::exception otherwise.
+    static void Build(const std::filesystem::path& content, const std::filesystem::path& out,
+                      unsigned jobs = 0);
 };
 
 void AddServerTreeVerb(CLI::App& app, Action& action);

@@ -6,21 +6,24 @@
 #include "FormatsVerbs.h"
 #include "ServerTree.h"
 
+namespace {
+
+using AddVerbs = void (*)(CLI::App&, rfpack::Action&);
+// Every verb group of the program, in the order --help lists them.
+constexpr AddVerbs VERBS[] = {rfpack::AddFormatsVerbs, rfpack::AddBundleVerbs, rfpack::AddServerTreeVerb};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     CLI::App app{"rfpack: makes and reads the files the Runeframe download server serves"};
     app.require_subcommand(1);
     app.fallthrough(false);
     rfpack::Action action;
-    rfpack::AddFormatsVerbs(app, action);
-    rfpack::AddBundleVerbs(app, action);
-    rfpack::AddServerTreeVerb(app, action);
+    for (AddVerbs add : VERBS) add(app, action);
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
     } catch (const CLI::ParseError& e) {
+        // --help and --help-all end the parse with status 0, and CLI11 prints them.
         if (e.get_exit_code() == 0) return app.exit(e);
         std::cerr << "rfpack: " << e.what() << " (see rfpack --help)\n";
         return 2;

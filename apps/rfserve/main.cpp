@@ -9,6 +9,14 @@
 #include "HttpsServer.h"
 #include "Verb.h"
 
+namespace {
+
+using AddVerb = void (*)(CLI::App&, rfserve::Action&);
+// Every verb of the program, in the order --help lists them.
+constexpr AddVerb VERBS[] = {rfserve::GameServer::AddVerb, rfserve::HttpsServer::AddVerb};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     CLI::App app{"rfserve: local servers for the Runeframe client's demo and tests"};
     app.footer(
@@ -16,15 +24,11 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.fallthrough(false);
     rfserve::Action action;
-    rfserve::GameServer::AddVerb(app, action);
-    rfserve::HttpsServer::AddVerb(app, action);
+    for (AddVerb add : VERBS) add(app, action);
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
     } catch (const CLI::ParseError& e) {
+        // --help and --help-all end the parse with status 0, and CLI11 prints them.
         if (e.get_exit_code() == 0) return app.exit(e);
         std::cerr << "rfserve: " << e.what() << " (see rfserve --help)\n";
         return 2;

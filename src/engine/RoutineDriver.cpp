@@ -51,40 +51,48 @@ std::shared_ptr<Coroutine> RoutineDriver::Start(std::shared_ptr<IEnumerator> rou
     record->root_ = std::move(routine);
     std::size_t index = entries_.size();
     record->index_ = index;
-    Entry& entry = entries_.emplace_back();
-    entry.record = record;
-    SetTop(entry);
+    entries_.emplace_back().record = record;
+    slots_.emplace_back();
+    SetTop(index);
     ++liveCount_;
     Advance(index);
     if (depth_ == 0) FlushGraveyard();
     return record;
 }
 
-void RoutineDriver::SetTop(Entry& entry) {
+void RoutineDriver::SetTop(std::size_t index) {
+    Entry& entry = entries_[index];
+    slots_[index].fast = {};
     entry.top = entry.record->Top();
     if (auto* hook = dynamic_cast<RoutineStepHook*>(entry.top)) {
         entry.hooked = true;
-        entry.fast = hook->DirectHandle();
+        entry.direct = hook->DirectHandle();
         return;
     }
     entry.hooked = false;
     auto* coroutine = dynamic_cast<Enumerator*>(entry.top);
-    entry.fast = coroutine ? coroutine->NativeHandle() : Enumerator::Handle{};
+    entry.direct = coroutine ? coroutine->NativeHandle() : Enumerator::Handle{};
+}
+
+void RoutineDriver::MarkDead(std::size_t index) {
+    Entry& entry = entries_[index];
+    entry.wait = EWait::Done;
+    entry.direct = {};
+    entry.top = nullptr;
+    slots_[index].fast = {};
+    firstDead_ = std::min(firstDead_, index);
+    --liveCount_;
 }
 
 void RoutineDriver::Stop(Coroutine& routine) {
     if (routine.state_ != Coroutine::EState::Running || routine.driver_ != this) return;
     std::size_t index = routine.index_;
-    Entry& entry = entries_[index];
-    entry.wait = EWait::Done;
-    entry.fast = {};
-    entry.top = nullptr;
+    MarkDead(index);
     routine.state_ = Coroutine::EState::Stopped;
-    --liveCount_;
     if (depth_ > 0) {
         // It may be the very routine whose code is running (or one that started it): its frames are
         // released once no routine code is on the stack.
-        graveyard_.push_back(entry.record);
+        graveyard_.push_back(entries_[index].record);
         return;
     }
     auto released = routine.TakeRoutines();
@@ -92,24 +100,22 @@ void RoutineDriver::Stop(Coroutine& routine) {
 
 void RoutineDriver::Refresh(Coroutine& routine) {
     if (routine.state_ != Coroutine::EState::Running || routine.driver_ != this) return;
-    Entry& entry = entries_[routine.index_];
-    if (entry.hooked && entry.wait != EWait::Done)
-        entry.fast = static_cast<RoutineStepHook*>(entry.top)->DirectHandle();
+    std::size_t index = routine.index_;
+    Entry& entry = entries_[index];
+    if (!entry.hooked || entry.wait == EWait::Done) return;
+    entry.direct = static_cast<RoutineStepHook*>(entry.top)->DirectHandle();
+    Arm(index);
 }
 
 float RoutineDriver::LastDirectStep(const Coroutine& routine) const {
     if (routine.state_ != Coroutine::EState::Running || routine.driver_ != this) return 0.0f;
-    return entries_[routine.index_].lastStep;
+    return slots_[routine.index_].lastStep;
 }
 
 void RoutineDriver::Finish(std::size_t index, Coroutine::EState state) {
-    Entry& entry = entries_[index];
-    Coroutine& record = *entry.record;
+    Coroutine& record = *entries_[index].record;
     record.state_ = state;
-    entry.wait = EWait::Done;
-    entry.fast = {};
-    entry.top = nullptr;
-    --liveCount_;
+    MarkDead(index);
     // A routine that ended is not on the stack, so it can go now. Its destructors may start or stop
     // other routines and so move the list: take the routines out first.
     auto released = record.TakeRoutines();
@@ -131,24 +137,24 @@ void RoutineDriver::FlushGraveyard() {
 }
 
 void RoutineDriver::Advance(std::size_t index) {
-    // Slots only move in the pass's compaction, never while a routine runs, so index stays valid; the
-    // list itself may grow (routines started from here), so entries are looked up again after a step.
+    // Slots only move in the compaction after a pass, never while a routine runs, so index stays valid;
+    // the list itself may grow (routines started from here), so entries are looked up again after a step.
     for (;;) {
         Entry& entry = entries_[index];
         IEnumerator* top = entry.top;
-        Enumerator::Handle fast = entry.fast;
+        Enumerator::Handle direct = entry.direct;
         bool more = false;
         YieldValue* current = nullptr;
         ++depth_;
         try {
-            if (fast && !entry.hooked) {
+            if (direct && !entry.hooked) {
                 // Enumerator::MoveNext without the trip through the object.
-                if (!fast.done()) {
-                    fast.resume();
-                    auto& promise = fast.promise();
+                if (!direct.done()) {
+                    direct.resume();
+                    auto& promise = direct.promise();
                     if (promise.error) [[unlikely]]
                         std::rethrow_exception(std::exchange(promise.error, nullptr));
-                    more = !fast.done();
+                    more = !direct.done();
                     current = &promise.current;
                 }
             } else {
@@ -181,7 +187,7 @@ bool RoutineDriver::Settle(std::size_t index, bool more, YieldValue* current) {
         }
         auto ended = std::move(record.nested_.back());
         record.nested_.pop_back();
-        SetTop(entries_[index]);
+        SetTop(index);
         ended.reset();
         // The parent resumes in the pass in which its nested routine ended.
         return entries_[index].wait != EWait::Done;
@@ -189,11 +195,12 @@ bool RoutineDriver::Settle(std::size_t index, bool more, YieldValue* current) {
     if (current->kind == EYield::Nested && current->nested) {
         // A nested routine runs at once up to its first yield.
         record.nested_.push_back(current->nested);
-        SetTop(entry);
+        SetTop(index);
         return true;
     }
-    Classify(entry, *current);
-    if (entry.hooked) entry.fast = static_cast<RoutineStepHook*>(entry.top)->DirectHandle();
+    Classify(index, *current);
+    if (entry.hooked) entry.direct = static_cast<RoutineStepHook*>(entry.top)->DirectHandle();
+    Arm(index);
     return false;
 }
 
@@ -223,72 +230,71 @@ void RoutineDriver::AfterFastStep(std::size_t index, Enumerator::Handle handle) 
     if (Settle(index, more, more ? &promise.current : nullptr)) Advance(index);
 }
 
-void RoutineDriver::Classify(Entry& entry, YieldValue& current) {
-    entry.Set(current, frame_);
+void RoutineDriver::Classify(std::size_t index, YieldValue& current) {
+    Entry& entry = entries_[index];
+    entry.Set(current, frame_, slots_[index].readyFrame);
     if (entry.wait == EWait::EndOfFrame) endOfFrame_.push_back(entry.record);
 }
 
 void RoutineDriver::RunPass() {
     const auto times = RoutineWait::PassTimes::Current(frame_);
     const std::uint64_t frame = frame_;
-    const std::uint64_t nextFrame = frame + 1;
+    const std::uint32_t nextFrame = RoutineWait::NextFrame(frame);
     const float gameNow = static_cast<float>(Time::time());
     passGameTime_ = gameNow;
-    const std::size_t count = entries_.size();
-    std::size_t write = 0;
+    const std::size_t count = slots_.size();
+    // Routine code runs all through the pass: a stop only marks, the release comes after it.
+    ++depth_;
     for (std::size_t i = 0; i < count; ++i) {
-        Entry* entry = &entries_[i];
-        if (entry->wait == EWait::Frame) {
-            if (entry->readyFrame <= frame) {
-                if (Enumerator::Handle handle = entry->fast) {
-                    // The common case, kept inline: a coroutine that waits one frame at a time. Its
-                    // exceptions are caught by its promise, so resuming cannot throw.
-                    ++depth_;
-                    handle.resume();
-                    --depth_;
-                    entry = &entries_[i];
-                    auto& promise = handle.promise();
-                    if (!promise.error && !handle.done() && promise.current.kind == EYield::Frame &&
-                        entry->wait == EWait::Frame) [[likely]] {
-                        entry->readyFrame = nextFrame;
-                        entry->lastStep = gameNow;
-                    } else {
-                        AfterFastStep(i, handle);
-                    }
-                } else {
-                    Advance(i);
-                }
-                entry = &entries_[i];
+        const Slot& slot = slots_[i];
+        const Enumerator::Handle handle = slot.fast;
+        if (handle) {
+            if (!RoutineWait::FrameReady(slot.readyFrame, frame)) continue;
+            // The common case, kept inline: a coroutine that waits one frame at a time. Its promise
+            // catches its exceptions (and then it is done), so resuming cannot throw, and a coroutine
+            // that is not done and yielded nothing waits one more frame.
+            handle.resume();
+            if (!handle.done() && handle.promise().current.kind == EYield::Frame) [[likely]] {
+                Slot& after = slots_[i];  // the step may have grown the list
+                after.readyFrame = nextFrame;
+                after.lastStep = gameNow;
+            } else {
+                AfterFastStep(i, handle);
             }
-        } else if (entry->wait != EWait::Done) {
-            if (entry->ReadyInPass(times)) {
-                Advance(i);
-                entry = &entries_[i];
-            }
+            continue;
         }
-        // Compact as we go: slots before i are settled, so a live entry moves down into the gap.
-        if (entry->wait == EWait::Done) {
-            entry->record.reset();
+        const Entry& entry = entries_[i];
+        if (entry.wait == EWait::Done || entry.wait == EWait::EndOfFrame) continue;
+        if (entry.ReadyInPass(times, slot.readyFrame)) Advance(i);
+    }
+    --depth_;
+    Compact();
+    FlushGraveyard();
+}
+
+void RoutineDriver::Compact() {
+    // Routines started during the pass sit after it and only move down, in start order like the rest.
+    if (firstDead_ >= entries_.size()) {
+        firstDead_ = NO_DEAD;
+        return;
+    }
+    std::size_t write = firstDead_;
+    for (std::size_t i = firstDead_; i < entries_.size(); ++i) {
+        Entry& entry = entries_[i];
+        if (entry.wait == EWait::Done) {
+            entry.record.reset();
             continue;
         }
         if (write != i) {
-            entries_[write] = std::move(*entry);
-            entries_[write].record->index_ = write;
-        }
-        ++write;
-    }
-    // Routines started during the pass wait for the next one; they only move down.
-    for (std::size_t i = count; i < entries_.size(); ++i) {
-        Entry& entry = entries_[i];
-        if (entry.wait == EWait::Done) continue;
-        if (write != i) {
             entries_[write] = std::move(entry);
+            slots_[write] = slots_[i];
             entries_[write].record->index_ = write;
         }
         ++write;
     }
     entries_.resize(write);
-    FlushGraveyard();
+    slots_.resize(write);
+    firstDead_ = NO_DEAD;
 }
 
 void RoutineDriver::RunEndOfFramePass() {
@@ -316,6 +322,8 @@ void RoutineDriver::Clear() {
     std::vector<Coroutine::Routines> stacks;
     std::vector<Entry> entries = std::move(entries_);
     entries_.clear();
+    slots_.clear();
+    firstDead_ = NO_DEAD;
     for (auto& entry : entries) {
         if (!entry.record) continue;
         Coroutine& record = *entry.record;

@@ -6,8 +6,10 @@
 //   - every other wait resumes as RoutineWait says.
 // A routine that is a RoutineStepHook does its own nesting and is stepped through its MoveNext, or
 // resumed directly while it offers a direct handle.
-// The pass walks one contiguous list in start order; routines started during a pass are appended and
-// first resumed by the next pass; ended ones are compacted out as the pass goes.
+// The pass walks one list in start order; routines started during a pass are appended and first
+// resumed by the next pass; ended ones are compacted out after it. The list is two arrays side by side:
+// the slots the pass reads for every routine (16 bytes: the coroutine to resume while it waits one
+// frame, and that frame), and the entries it reads only for routines that do anything else.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -51,10 +53,16 @@ class RoutineDriver {
     double SecondsUntilDue(double nowReal, double frameStart) const;
 
   private:
+    struct Slot {
+        Enumerator::Handle fast;       // the entry's direct handle while it waits one frame, else null
+        std::uint32_t readyFrame = 0;  // the one-frame wait's frame (RoutineWait::NextFrame)
+        float lastStep = 0;            // game time of the last direct resume
+    };
     struct Entry : RoutineWait {
-        bool hooked = false;         // top is a RoutineStepHook
-        float lastStep = 0;          // game time of the last direct resume
-        Enumerator::Handle fast;     // the innermost routine when it is a coroutine: stepped directly
+        bool hooked = false;  // top is a RoutineStepHook
+        // The coroutine resumed in place of MoveNext: top itself when it is a coroutine, a hooked
+        // routine's DirectHandle (the pass only; Advance steps a hooked routine through its MoveNext).
+        Enumerator::Handle direct;
         IEnumerator* top = nullptr;  // the innermost routine of the record's stack
         std::shared_ptr<Coroutine> record;
     };
@@ -66,14 +74,25 @@ class RoutineDriver {
     bool Settle(std::size_t index, bool more, YieldValue* current);
     // The slow end of the pass's inlined step: errors, endings and waits other than one frame.
     void AfterFastStep(std::size_t index, Enumerator::Handle handle);
-    void Classify(Entry& entry, YieldValue& current);
+    void Classify(std::size_t index, YieldValue& current);
     void Finish(std::size_t index, Coroutine::EState state);
     void Fail(std::size_t index, const char* what);
-    void SetTop(Entry& entry);
+    void SetTop(std::size_t index);
+    // Gives the pass the entry's direct handle while it waits one frame.
+    void Arm(std::size_t index) {
+        const Entry& entry = entries_[index];
+        slots_[index].fast = entry.wait == EWait::Frame ? entry.direct : Enumerator::Handle{};
+    }
+    // Takes an ended entry out of the pass; the slots move down after it.
+    void MarkDead(std::size_t index);
+    void Compact();
     // Releases routines stopped while routine code was on the stack.
     void FlushGraveyard();
 
-    std::vector<Entry> entries_;
+    std::vector<Slot> slots_;
+    std::vector<Entry> entries_;       // entries_[i] and slots_[i] are one routine
+    std::size_t firstDead_ = NO_DEAD;  // lowest slot that ended since the last compaction
+    static constexpr std::size_t NO_DEAD = static_cast<std::size_t>(-1);
     std::vector<std::shared_ptr<Coroutine>> endOfFrame_;
     std::vector<std::shared_ptr<Coroutine>> endOfFrameRunning_;
     std::vector<std::shared_ptr<Coroutine>> graveyard_;

@@ -26,16 +26,24 @@ struct RoutineWait {
     static constexpr double TIME_EPSILON = 1e-9;
 
     union {
-        std::uint64_t readyFrame;  // Frame
-        double deadline;           // GameSeconds, RealSeconds
-        AsyncOperation* async;     // Async (kept alive by the routine's Current())
+        double deadline;        // GameSeconds, RealSeconds
+        AsyncOperation* async;  // Async (kept alive by the routine's Current())
     };
     EWait wait = EWait::Frame;
 
-    RoutineWait() : readyFrame(0) {}
+    RoutineWait() : deadline(0) {}
 
-    // The wait of a routine that yielded `current` during frame `frame`.
-    void Set(const YieldValue& current, std::uint64_t frame) {
+    // A one-frame wait is kept as the frame whose routine pass ends it, in the low 32 bits of the frame
+    // count: such a wait never spans more than a frame, so the comparison below cannot wrap wrongly.
+    // Drivers keep it beside the handle they resume, where their pass reads it.
+    static std::uint32_t NextFrame(std::uint64_t frame) { return static_cast<std::uint32_t>(frame + 1); }
+    static bool FrameReady(std::uint32_t readyFrame, std::uint64_t frame) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(frame) - readyFrame) >= 0;
+    }
+
+    // The wait of a routine that yielded `current` during frame `frame`; a one-frame wait's frame goes
+    // to readyFrame.
+    void Set(const YieldValue& current, std::uint64_t frame, std::uint32_t& readyFrame) {
         switch (current.kind) {
             case EYield::GameSeconds:
                 wait = EWait::GameSeconds;
@@ -59,7 +67,7 @@ struct RoutineWait {
                 break;
         }
         wait = EWait::Frame;
-        readyFrame = frame + 1;
+        readyFrame = NextFrame(frame);
     }
 
     // The times a pass compares deadlines with.
@@ -96,10 +104,10 @@ struct RoutineWait {
     }
 
     // Whether the routine resumes in the routine pass with these times (end-of-frame waits never do).
-    bool ReadyInPass(const PassTimes& t) const {
+    bool ReadyInPass(const PassTimes& t, std::uint32_t readyFrame) const {
         switch (wait) {
             case EWait::Frame:
-                return readyFrame <= t.frame;
+                return FrameReady(readyFrame, t.frame);
             case EWait::GameSeconds:
                 return t.now >= deadline;
             case EWait::RealSeconds:

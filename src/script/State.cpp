@@ -1,6 +1,7 @@
 #include "script/State.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "engine/Engine.h"
@@ -111,9 +112,34 @@ bool State::Run(const std::filesystem::path& file, std::string_view name, int nr
     return true;
 }
 
+bool State::LoadThroughReader(std::string_view name, bool& found) {
+    lua_State* L = core_->Main();
+    FileReader* reader = core_->Reader();
+    std::optional<std::string> code = reader->ReadFile(name, SearchPaths());
+    found = code.has_value();
+    if (!found) {
+        lua_pushstring(L, ("cannot find script '" + std::string(name) +
+                           "':" + reader->FindFileError(name, SearchPaths()))
+                              .c_str());
+        return false;
+    }
+    return StateCore::LoadSource(L, *code, name);
+}
+
 bool State::DoFile(std::string_view name) {
     lua_State* L = core_->Main();
     if (!L) return false;
+    if (core_->Reader()) {
+        int handler = core_->PushTraceback(L);
+        bool found = false;
+        if (!LoadThroughReader(name, found) || lua_pcall(L, 0, 0, handler) != 0) {
+            StateCore::LogError(L);
+            lua_settop(L, handler - 1);
+            return false;
+        }
+        lua_settop(L, handler - 1);
+        return true;
+    }
     std::filesystem::path file = core_->FindScript(name);
     if (file.empty()) {
         std::string message = "cannot find script '" + std::string(name) + "' in the search paths";
@@ -147,20 +173,30 @@ bool State::DoString(std::string_view code, std::string_view chunkName) {
 bool State::Start(std::string_view bootstrapName) {
     lua_State* L = core_->Main();
     if (!L) return false;
-    std::vector<std::filesystem::path> folders;
-    if (!persistentFolder_.empty()) folders.push_back(persistentFolder_);
-    if (!builtInFolder_.empty()) folders.push_back(builtInFolder_);
-    folders.insert(folders.end(), SearchPaths().begin(), SearchPaths().end());
-    std::filesystem::path file = StateCore::FindIn(folders, bootstrapName);
-    if (file.empty()) {
-        engine::Log::Error("cannot find the bootstrap script '" + std::string(bootstrapName) + "'");
-        return false;
-    }
     int handler = core_->PushTraceback(L);
-    if (!StateCore::LoadScript(L, file, bootstrapName)) {
-        StateCore::LogError(L);
-        lua_settop(L, handler - 1);
-        return false;
+    if (core_->Reader()) {
+        bool found = false;  // either way the message says what went wrong
+        if (!LoadThroughReader(bootstrapName, found)) {
+            StateCore::LogError(L);
+            lua_settop(L, handler - 1);
+            return false;
+        }
+    } else {
+        std::vector<std::filesystem::path> folders;
+        if (!persistentFolder_.empty()) folders.push_back(persistentFolder_);
+        if (!builtInFolder_.empty()) folders.push_back(builtInFolder_);
+        folders.insert(folders.end(), SearchPaths().begin(), SearchPaths().end());
+        std::filesystem::path file = StateCore::FindIn(folders, bootstrapName);
+        if (file.empty()) {
+            lua_settop(L, handler - 1);
+            engine::Log::Error("cannot find the bootstrap script '" + std::string(bootstrapName) + "'");
+            return false;
+        }
+        if (!StateCore::LoadScript(L, file, bootstrapName)) {
+            StateCore::LogError(L);
+            lua_settop(L, handler - 1);
+            return false;
+        }
     }
     PushHelpers(L);
     if (lua_pcall(L, 1, 1, handler) != 0) {

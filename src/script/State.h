@@ -37,6 +37,10 @@ class State {
     // The file a script name resolves to through the search paths, or an empty path.
     std::filesystem::path FindScript(std::string_view name) const { return core_->FindScript(name); }
 
+    // The host's reader of script sources (see FileReader); it replaces the search-path lookup of
+    // require, DoFile and the bootstrap.
+    void SetFileReader(std::shared_ptr<FileReader> reader) { core_->SetFileReader(std::move(reader)); }
+
     // Runs a script found through the search paths. False (and logged) when missing or when it raised.
     bool DoFile(std::string_view name);
     // Runs a piece of code; chunkName names it in error messages.
@@ -96,6 +100,8 @@ class State {
 
   private:
     bool Run(const std::filesystem::path& file, std::string_view name, int nresults);
+    // Loads the named script through the host's reader; false with the message on top when it fails.
+    bool LoadThroughReader(std::string_view name, bool& found);
 
     std::shared_ptr<StateCore> core_;
     std::filesystem::path persistentFolder_;

@@ -1,6 +1,7 @@
 #include "script/StateCore.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -163,7 +164,10 @@ bool StateCore::LoadScript(lua_State* L, const std::filesystem::path& file, std:
         lua_pushfstring(L, "cannot read script '%s': %s", std::string(name).c_str(), e.what());
         return false;
     }
-    std::string_view code(bytes);
+    return LoadSource(L, bytes, name);
+}
+
+bool StateCore::LoadSource(lua_State* L, std::string_view code, std::string_view name) {
     // Scripts saved by Windows editors start with a byte-order mark, and Unix ones may carry a #! line.
     if (code.substr(0, 3) == "\xEF\xBB\xBF") code.remove_prefix(3);
     if (!code.empty() && code[0] == '#') {
@@ -209,10 +213,21 @@ int StateCore::RequireLoader(lua_State* L) {
         for (char& c : name) {
             if (c == '.') c = '/';
         }
-        std::filesystem::path file = core->FindScript(name);
-        found = !file.empty();
-        if (found) {
-            loaded = LoadScript(L, file, name);
+        if (FileReader* reader = core->Reader()) {
+            std::optional<std::string> code = reader->ReadFile(name, core->SearchPaths());
+            found = code.has_value();
+            if (found) {
+                loaded = LoadSource(L, *code, name);
+            } else {
+                lua_pushstring(L, reader->FindFileError(name, core->SearchPaths()).c_str());
+                return 1;
+            }
+        } else {
+            std::filesystem::path file = core->FindScript(name);
+            found = !file.empty();
+            if (found) {
+                loaded = LoadScript(L, file, name);
+            }
         }
     } catch (const std::exception& e) {
         lua_pushstring(L, e.what());

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/FileReader.h"
 #include "script/GlobalNames.h"
 #include "script/Lua.h"
 
@@ -62,6 +63,13 @@ class StateCore : public std::enable_shared_from_this<StateCore> {
     // Loads a script file as a chunk on top of L under a readable chunk name. On failure pushes the
     // error message instead and returns false.
     static bool LoadScript(lua_State* L, const std::filesystem::path& file, std::string_view name);
+    // The same for a script's bytes already read.
+    static bool LoadSource(lua_State* L, std::string_view code, std::string_view name);
+
+    // The host's reader of script sources, asked before (and instead of) the search paths; null for
+    // none.
+    void SetFileReader(std::shared_ptr<FileReader> reader) { reader_ = std::move(reader); }
+    FileReader* Reader() const { return reader_.get(); }
 
     // Bound classes.
     ClassInfo* FindClass(std::string_view name) const;
@@ -95,6 +103,7 @@ class StateCore : public std::enable_shared_from_this<StateCore> {
     int objectCacheRef_ = LUA_NOREF;
     int toStringRef_ = LUA_NOREF;
     std::vector<std::filesystem::path> searchPaths_;
+    std::shared_ptr<FileReader> reader_;
     std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> classes_;
     std::unordered_map<std::type_index, ClassInfo*> classesByType_;
     ClassInfo* fallback_ = nullptr;

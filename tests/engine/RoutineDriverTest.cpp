@@ -319,6 +319,68 @@ TEST_F(RoutineTest, DriverWithoutOwnerWorksOnItsOwn) {
     EXPECT_TRUE(driver.Start(nullptr)->IsDone());
 }
 
+// Routines that end in the pass, in the end-of-frame pass and by a stop between passes leave the
+// survivors in start order, and every handle still reaches its own routine once the list has closed up.
+TEST_F(RoutineTest, EndingsAnywhereKeepStartOrderAndHandlesTrue) {
+    RoutineDriver driver;
+    std::vector<std::pair<int, std::uint64_t>> steps;  // (id, frame) per step, in the order they ran
+    auto routine = [](RoutineDriver& d, std::vector<std::pair<int, std::uint64_t>>& log, int id, int count,
+                      bool endOfFrame) -> Enumerator {
+        for (int i = 0; i < count; ++i) {
+            log.emplace_back(id, d.Frame());
+            co_yield nullptr;
+        }
+        if (endOfFrame) co_yield WaitForEndOfFrame{};
+    };
+    struct Plan {
+        int steps;
+        bool endOfFrame;
+    };
+    // ids 1, 4 and 8 end inside passes, 2 and 5 in end-of-frame passes, 3 and 7 are stopped between
+    // passes, 9 is stopped after the list has closed up.
+    const std::vector<Plan> plans = {{100, false}, {2, false},   {2, true},    {100, false},
+                                     {3, false},   {3, true},    {100, false}, {100, false},
+                                     {1, false},   {100, false}, {100, false}, {100, false}};
+    std::vector<std::shared_ptr<Coroutine>> handles;
+    for (int id = 0; id < static_cast<int>(plans.size()); ++id)
+        handles.push_back(
+            driver.Start(routine(driver, steps, id, plans[id].steps, plans[id].endOfFrame).Share()));
+    auto frame = [&](std::uint64_t f) {
+        driver.SetFrame(f);
+        driver.RunPass();
+        driver.RunEndOfFramePass();
+    };
+    auto idsIn = [&](std::uint64_t f) {
+        std::vector<int> ids;
+        for (auto& [id, at] : steps)
+            if (at == f) ids.push_back(id);
+        return ids;
+    };
+    frame(1);
+    frame(2);
+    handles[3]->Stop();
+    handles[7]->Stop();
+    // Started while stopped routines still hold their slots: it joins after every survivor.
+    handles.push_back(driver.Start(routine(driver, steps, 12, 100, false).Share()));
+    frame(3);
+    frame(4);
+    handles[9]->Stop();
+    frame(5);
+    EXPECT_EQ(idsIn(1), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11}));
+    // 12's first step ran when it was started, after the passes of frame 2.
+    EXPECT_EQ(idsIn(2), (std::vector<int>{0, 3, 4, 5, 6, 7, 9, 10, 11, 12}));
+    EXPECT_EQ(idsIn(3), (std::vector<int>{0, 6, 9, 10, 11, 12}));
+    EXPECT_EQ(idsIn(5), (std::vector<int>{0, 6, 10, 11, 12}));
+    for (int id : {1, 2, 4, 5, 8}) EXPECT_EQ(handles[id]->State(), Coroutine::EState::Finished) << id;
+    for (int id : {3, 7, 9}) EXPECT_EQ(handles[id]->State(), Coroutine::EState::Stopped) << id;
+    for (int id : {0, 6, 10, 11, 12}) EXPECT_TRUE(handles[id]->IsRunning()) << id;
+    EXPECT_EQ(driver.Count(), 5u);
+    handles[11]->Stop();
+    frame(6);
+    EXPECT_EQ(idsIn(6), (std::vector<int>{0, 6, 10, 12}));
+    EXPECT_EQ(driver.Count(), 4u);
+}
+
 }  // namespace
 }  // namespace rf::engine::testing
 

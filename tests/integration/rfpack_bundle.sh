@@ -114,121 +114,33 @@ line "UI/Atlas.asset" | grep -qP "\tatlas\t\d+\tAtlas\t$" || fail "atlas line"
 # The encoded texture is the file itself, at its offset.
 grep -c "IHDR" "$WORK/bundles/ui_main.abpak" >/dev/null || fail "png kept encoded"
 
-# Manifest mistakes: exit 2, naming the file, the asset and the key; no output left behind.
-bad() {  # NAME EXPECTED-TEXT, manifest on stdin
-    cat >"$WORK/src/$1.toml"
-    expect 2 "$RFPACK" bundle build "$WORK/src/$1.toml" "$WORK/bundles/$1.abpak"
-    grep -qF "$2" "$WORK/err" || fail "$1: wanted \"$2\" in: $(cat "$WORK/err")"
-    grep -qF "$1.toml" "$WORK/err" || fail "$1: the manifest is not named: $(cat "$WORK/err")"
-    [ -e "$WORK/bundles/$1.abpak" ] && fail "$1: a failed build left its output"
-    ls "$WORK/bundles" | grep -q tmp && fail "$1: a temporary file was left"
-}
-bad unknown_type 'asset #1 (a.x): type: unknown type "model"' <<'TOML'
-[[asset]]
-path = "a.x"
-type = "model"
-file = "data.bin"
-TOML
-bad missing_file 'asset #1 (a.x): file: cannot read' <<'TOML'
-[[asset]]
-path = "a.x"
-type = "bytes"
-file = "nothere.bin"
-TOML
-bad no_path 'asset #2: path: missing' <<'TOML'
-[[asset]]
-path = "a.x"
-type = "bytes"
-file = "data.bin"
-[[asset]]
-type = "bytes"
-file = "data.bin"
-TOML
-bad bad_rect 'asset #2 (s.sprite): rect: must be an array of 4 numbers' <<'TOML'
-[[asset]]
-path = "t.png"
-type = "texture"
-file = "atlas/Main.png"
-[[asset]]
-path = "s.sprite"
-type = "sprite"
-texture = "t.png"
-rect = [0, 0, 64]
-TOML
-bad rect_outside 'asset "s.sprite": sprite rectangle leaves its 64x32 texture' <<'TOML'
-[[asset]]
-path = "t.png"
-type = "texture"
-file = "atlas/Main.png"
-[[asset]]
-path = "s.sprite"
-type = "sprite"
-texture = "t.png"
-rect = [0, 0, 64, 33]
-TOML
-bad no_texture 'is not a texture of this bundle' <<'TOML'
-[[asset]]
-path = "s.sprite"
-type = "sprite"
-texture = "t.png"
-rect = [0, 0, 1, 1]
-TOML
-bad bad_store 'asset #1 (t.png): store: unknown store "RGBA"' <<'TOML'
-[[asset]]
-path = "t.png"
-type = "texture"
-file = "atlas/Main.png"
-store = "RGBA"
-TOML
-bad not_png 'asset #1 (t.png): file: not a PNG or JPEG file' <<'TOML'
-[[asset]]
-path = "t.png"
-type = "texture"
-file = "data.bin"
-TOML
-bad not_wav 'asset #1 (a.wav): file: WAV: not a RIFF/WAVE file' <<'TOML'
-[[asset]]
-path = "a.wav"
-type = "audio"
-file = "data.bin"
-TOML
-bad not_scene 'asset #1 (p.prefab): file: not JSON' <<'TOML'
-[[asset]]
-path = "p.prefab"
-type = "prefab"
-file = "data.bin"
-TOML
-bad typo_key 'asset #1 (a.x): flie: not a key of this asset type' <<'TOML'
-[[asset]]
-path = "a.x"
-type = "bytes"
-file = "data.bin"
-flie = "data.bin"
-TOML
-bad dup_path 'asset #2 (a.x): path: asset path "a.x" is listed twice' <<'TOML'
-[[asset]]
-path = "a.x"
-type = "bytes"
-file = "data.bin"
-[[asset]]
-path = "a.x"
-type = "text"
-file = "hello.txt"
-TOML
-bad bad_dep 'dependencies: dependency name refused: "../up"' <<'TOML'
-dependencies = ["../up"]
-TOML
-bad atlas_sprite 'sprites: "nope.sprite" is not a sprite of this bundle' <<'TOML'
-[[asset]]
-path = "Atlas.asset"
-type = "atlas"
-atlasNames = ["Main"]
-sprites = ["nope.sprite"]
-TOML
-bad syntax 'syntax.toml:2:' <<'TOML'
-[[asset]]
-path = = "x"
-TOML
+# Manifest mistakes: exit 2, naming the file, the asset and the key; no output left behind. Each case:
+# name | the text wanted | the manifest, "\n" for a line break.
+while IFS='|' read -r name want manifest; do
+    [ -z "$name" ] && continue
+    printf '%b\n' "$manifest" >"$WORK/src/$name.toml"
+    expect 2 "$RFPACK" bundle build "$WORK/src/$name.toml" "$WORK/bundles/$name.abpak"
+    grep -qF -- "$want" "$WORK/err" || fail "$name: wanted \"$want\" in: $(cat "$WORK/err")"
+    grep -qF "$name.toml" "$WORK/err" || fail "$name: the manifest is not named: $(cat "$WORK/err")"
+    [ -e "$WORK/bundles/$name.abpak" ] && fail "$name: a failed build left its output"
+    ls "$WORK/bundles" | grep -q tmp && fail "$name: a temporary file was left"
+done <<'CASES'
+unknown_type|asset #1 (a.x): type: unknown type "model"|[[asset]]\npath = "a.x"\ntype = "model"\nfile = "data.bin"
+missing_file|asset #1 (a.x): file: cannot read|[[asset]]\npath = "a.x"\ntype = "bytes"\nfile = "nothere.bin"
+no_path|asset #2: path: missing|[[asset]]\npath = "a.x"\ntype = "bytes"\nfile = "data.bin"\n[[asset]]\ntype = "bytes"\nfile = "data.bin"
+bad_rect|asset #2 (s.sprite): rect: must be an array of 4 numbers|[[asset]]\npath = "t.png"\ntype = "texture"\nfile = "atlas/Main.png"\n[[asset]]\npath = "s.sprite"\ntype = "sprite"\ntexture = "t.png"\nrect = [0, 0, 64]
+rect_outside|asset "s.sprite": sprite rectangle leaves its 64x32 texture|[[asset]]\npath = "t.png"\ntype = "texture"\nfile = "atlas/Main.png"\n[[asset]]\npath = "s.sprite"\ntype = "sprite"\ntexture = "t.png"\nrect = [0, 0, 64, 33]
+no_texture|is not a texture of this bundle|[[asset]]\npath = "s.sprite"\ntype = "sprite"\ntexture = "t.png"\nrect = [0, 0, 1, 1]
+bad_store|asset #1 (t.png): store: unknown store "RGBA"|[[asset]]\npath = "t.png"\ntype = "texture"\nfile = "atlas/Main.png"\nstore = "RGBA"
+not_png|asset #1 (t.png): file: not a PNG or JPEG file|[[asset]]\npath = "t.png"\ntype = "texture"\nfile = "data.bin"
+not_wav|asset #1 (a.wav): file: WAV: not a RIFF/WAVE file|[[asset]]\npath = "a.wav"\ntype = "audio"\nfile = "data.bin"
+not_scene|asset #1 (p.prefab): file: not JSON|[[asset]]\npath = "p.prefab"\ntype = "prefab"\nfile = "data.bin"
+typo_key|asset #1 (a.x): flie: not a key of this asset type|[[asset]]\npath = "a.x"\ntype = "bytes"\nfile = "data.bin"\nflie = "data.bin"
+dup_path|asset #2 (a.x): path: asset path "a.x" is listed twice|[[asset]]\npath = "a.x"\ntype = "bytes"\nfile = "data.bin"\n[[asset]]\npath = "a.x"\ntype = "text"\nfile = "hello.txt"
+bad_dep|dependencies: dependency name refused: "../up"|dependencies = ["../up"]
+atlas_sprite|sprites: "nope.sprite" is not a sprite of this bundle|[[asset]]\npath = "Atlas.asset"\ntype = "atlas"\natlasNames = ["Main"]\nsprites = ["nope.sprite"]
+syntax|syntax.toml:2:|[[asset]]\npath = = "x"
+CASES
 expect 2 "$RFPACK" bundle build "$WORK/src/missing.toml" "$WORK/bundles/x.abpak"
 
 # A bundle whose table lies is refused by list with one line and exit 1.

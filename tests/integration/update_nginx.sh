@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The client updates itself from nginx, the server a real deployment would use, started here on a
-# loopback port with a CA and certificate this test makes: a fresh install, a second run that fetches
-# nothing, a new resource version, a member missing on the server, and the certificate left untrusted.
+# loopback port with a CA and certificate this test makes: a fresh install (packages and bundles too), a
+# second run that fetches nothing, a new resource version, a member missing on the server, and the certificate left untrusted.
 set -euo pipefail
 BIN=$1 ROOT=$2
 command -v nginx >/dev/null || { echo "nginx is not installed"; exit 1; }
@@ -26,6 +26,8 @@ mkdir -p "$WORK/tls" "$WORK/logs"
 ) >/dev/null 2>&1 || fail "cannot make the test certificates"
 
 cp -rL "$ROOT/demo" "$WORK/content"
+. "$ROOT/tests/integration/fixtures/update/bundle_content.sh"
+add_bundles "$WORK/content" "$BIN"
 build_tree() { "$BIN/rfpack" server-tree "$WORK/content" "$WORK/tree"; chmod -R a+rX "$WORK/tree"; }
 build_tree
 
@@ -77,9 +79,15 @@ for f in Lua/Logic/Game.lua Data/items.txt Jma/Hero.jmxa Jma/Hero_Body.jmxa; do
     [ -f "$WORK/d1/$f" ] || fail "$f not installed"
 done
 cmp -s "$WORK/d1/Jma/Hero_Body.jmxa" "$ROOT/demo/jma/Hero_Body.jmxa" || fail "picture differs"
+has "Test: loaded true" || fail "packages and bundles not installed"
+for b in ui_main ui_extra; do
+    cmp -s "$WORK/d1/$b.abpak" "$WORK/content/bundles/$b.abpak" || fail "$b not installed"
+done
 
 client "$WORK/d1" --ca-file "$WORK/tls/ca.pem"
-! has "Update Lua : " && ! has "Update Data : " && ! has "Download Start : " || fail "second run downloaded"
+has "Test: loaded true" || fail "second run did not finish the full download"
+! has "Update Lua : " && ! has "Update Data : " && ! has "Download Start : " && ! has "Add Download : " \
+    || fail "second run downloaded"
 
 sed -i 's/^version = "demo1"/version = "demo2"/' "$WORK/content/server.toml"
 printf 'new' >>"$WORK/content/data/items.txt"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The client updates itself from rfserve: a fresh install, a second run that fetches nothing, a new
 # resource version on the server, an application version the server no longer serves (with and without
-# a download link), no network, an untrusted certificate, a member missing on the server, and a ".lz4"
-# left over from an interrupted run.
+# a download link), no network, an untrusted certificate, a member missing on the server, a picture
+# missing or damaged on the server, and a ".lz4" left over from an interrupted run.
 set -euo pipefail
 BIN=$1 ROOT=$2
 WORK=$(mktemp -d)
@@ -83,6 +83,24 @@ grep -qE "E	https://127.0.0.1:$PORT/kvr/demo2/ResourcesPacked/Data/sects.txt\?[0
     || fail "missing member error not logged"
 has "Update All Data Done !! Time = " || fail "data update did not finish"
 [ -f "$WORK/d2/Data/items.txt" ] && [ ! -f "$WORK/d2/Data/sects.txt" ] || fail "data files wrong"
+
+# A picture missing on the server fails the packed queue: the load error and its dialog.
+PACKED=$WORK/tree/kvr/demo2/ResourcesPacked
+mv "$PACKED/Jma/Hero_Body.jmxa.lz4" "$WORK/hero_body.keep"
+client "$WORK/d6" --ca-file "$CAFILE"
+has "Resource State : LoadDataError" || fail "missing picture did not fail the queue"
+has "Resource Message : 載入資料錯誤" || fail "missing picture message"
+[ ! -f "$WORK/d6/Jma/Hero_Body.jmxa" ] || fail "missing picture installed"
+mv "$WORK/hero_body.keep" "$PACKED/Jma/Hero_Body.jmxa.lz4"
+
+# A damaged picture stream cannot be decoded: the save error and its dialog, nothing installed.
+python3 -c 'import sys; p=sys.argv[1]; d=bytearray(open(p,"rb").read()); d[len(d)//2:] = b"\xff" * (len(d) - len(d)//2); open(p,"wb").write(d)' \
+    "$PACKED/Jma/Hero.jmxa.lz4"
+client "$WORK/d7" --ca-file "$CAFILE"
+has "Resource State : SaveDataError" || fail "damaged picture did not fail the queue"
+has "Resource Message : 儲存資料錯誤" || fail "damaged picture message"
+[ ! -f "$WORK/d7/Jma/Hero.jmxa" ] || fail "damaged picture installed"
+! grep -q "^Jma/Hero.jmxa|" "$WORK/d7/Jma.dat" 2>/dev/null || fail "damaged picture recorded"
 
 # A script whose bytes do not match its list line is not installed.
 printf 'tampered' >>"$WORK/tree/kvr/demo2/LuaScripts/Lua/Logic/Network.lua"

@@ -10,6 +10,7 @@ function Game.Start()
     Util.Log("Demo: persistent data folder " .. MvResourceManager.GetResourceLocalPath(""))
     Util.Log("Demo: md5(abc) = " .. Util.md5("abc"))
     TweenPack.Init()
+    require("Logic.AssetDemo").Start()
 
     -- The data and picture packs the demo's server lists.
     MvResourceManager.UpdateDataPacked(false, { "Data.dat" })

@@ -297,13 +297,6 @@ void AssetRequestService::Deliver(const std::string& name, AssetRequestInfo& req
     }
 }
 
-std::string AssetRequestService::BundlePath(const std::string& url) const {
-    constexpr std::string_view FILE_SCHEME = "file://";
-    if (url.rfind(FILE_SCHEME, 0) == 0) return url.substr(FILE_SCHEME.size());
-    if (url.find("://") != std::string::npos) return {};
-    return url;
-}
-
 engine::Enumerator AssetRequestService::LoadTask(std::string name, std::string lockName, bool isDependency,
                                                  std::vector<std::string> chain,
                                                  std::shared_ptr<bool> failed) {
@@ -356,16 +349,11 @@ engine::Enumerator AssetRequestService::LoadTask(std::string name, std::string l
         bundle->state = ELoadState::Loading;
         const std::string url = locator_ ? locator_(record->name) : std::string();
         engine::Log::Info("Load " + Quoted(name) + " From " + url);
-        std::string path = BundlePath(url);
-        std::string error;
-        if (path.empty()) {
-            error = "cannot fetch " + url + " (only installed bundles load here)";
-        } else {
-            auto create = engine::AssetStore::Instance().LoadBundleAsync(path);
-            co_yield create;
-            bundle->assetBundle = create->assetBundle();
-            error = create->error();
-        }
+        // An installed file, or the server's copy fetched and decoded in memory, never saved.
+        auto create = engine::AssetStore::Instance().RequestBundle(url);
+        co_yield create;
+        bundle->assetBundle = create->assetBundle();
+        const std::string error = create->error();
         bundle->state = ELoadState::Loaded;
         if (!bundle->assetBundle) {
             engine::Log::Error("Load " + Quoted(name) + " Fail !! WebFetch Error : " + error);

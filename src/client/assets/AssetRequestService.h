@@ -33,7 +33,8 @@ class AssetRequestService {
   public:
     // An asset key, or a bundle name, to the record of the bundle that holds it.
     using Catalog = std::function<std::optional<AssetBundleRecord>(const std::string& name)>;
-    // A bundle name to where its file is ("file://" URLs and plain paths).
+    // A bundle name to its address: a "file://" URL or plain path, or an "https://" URL of the
+    // server's copy (fetched, decoded and loaded from memory).
     using Locator = std::function<std::string(const std::string& bundleName)>;
     // The built-in resource of that name, or none.
     using BuiltIns = std::function<std::shared_ptr<engine::Asset>(const std::string& name)>;
@@ -104,7 +105,6 @@ class AssetRequestService {
                    const MvResourceLoadCallback* callback, const std::vector<std::any>& args,
                    std::vector<std::string>& chain);
     void Deliver(const std::string& name, AssetRequestInfo& request);
-    std::string BundlePath(const std::string& url) const;
 
     std::map<std::string, std::shared_ptr<AssetRequestInfo>> assetRequests_;
     std::map<std::string, std::shared_ptr<AssetRequestInfo>> bundleRequests_;

@@ -3,6 +3,13 @@
 #include "client/assets/AssetRequestService.h"
 #include "client/assets/LocalFiles.h"
 #include "client/assets/MvAtlasManager.h"
+#include "client/assets/MvHttp.h"
+#include "client/assets/PanelManager.h"
+#include "client/assets/ResourceManager.h"
+#include "client/assets/WebFetches.h"
+#include "engine/assets/TextureAsset.h"
+#include "script/ByteArray.h"
+#include "script/BytesArg.h"
 #include "script/Class.h"
 #include "script/State.h"
 #include "script/VarArgs.h"
@@ -42,7 +49,30 @@ void RegisterAssetsBindings(script::State& state) {
         .Function<&LocalFiles::ReadByte>("ReadByte")
         .Function<&LocalFiles::WriteByte>("WriteByte")
         .Function<&LocalFiles::WriteByteAtPackedLocal>("WriteByteAtPackedLocal")
-        .Function<&LocalFiles::RemoveFile>("RemoveFile");
+        .Function<&LocalFiles::RemoveFile>("RemoveFile")
+        .Function<&WebFetches::DownloadText>("DownloadText")
+        .Function<&WebFetches::DownloadFile>("DownloadFile")
+        .Function<&WebFetches::DownloadTexture>("DownloadTexture")
+        .Function<&WebFetches::LoadTexture>("LoadTexture")
+        .Function<&WebFetches::LoadTextureByRoutine>("LoadTextureByRoutine")
+        .Function<&WebFetches::SendSite>("SendSite")
+        .Function("SendRecipt", [](const std::string& url, script::BytesArg bytes) {
+            return WebFetches::SendRecipt(url, std::string(bytes.View()));
+        });
+    script::Class<ResourceManager>(state, "ResourceManager")
+        .Base<engine::Behaviour>()
+        .Method("Initialize", [](ResourceManager& m, const std::string& manifest,
+                                 FunctionRef initOK) { m.Initialize(manifest, [initOK] { initOK.Call(); }); })
+        .Method("LoadTemplate",
+                [](ResourceManager& m, const std::string& bundle, std::vector<std::string> names,
+                   FunctionRef func) { m.LoadTemplate(bundle, std::move(names), std::move(func)); })
+        .Method<&ResourceManager::UnloadAssetBundle>("UnloadAssetBundle")
+        .Method<&ResourceManager::LoadBinary>("LoadBinary");
+    script::Class<PanelManager>(state, "PanelManager")
+        .Base<engine::Behaviour>()
+        .Method<&PanelManager::CreatePanel>("CreatePanel")
+        .Method<&PanelManager::ClosePanel>("ClosePanel");
+    script::Class<>(state, "MvHttp").Function<&MvHttp::Post>("Post").Function<&MvHttp::Get>("Get");
     script::Class<>(state, "MvAtlasManager")
         .Function<&MvAtlasManager::Initialize>("Initialize")
         .Function<&MvAtlasManager::Get>("Get")

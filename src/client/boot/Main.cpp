@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/assets/LuaResLoader.h"
+#include "client/assets/PanelManager.h"
+#include "client/assets/ResourceManager.h"
+#include "client/boot/LuaConst.h"
 #include "client/bridge/LuaManager.h"
 #include "client/bridge/Util.h"
 #include "client/context/ClientContext.h"
@@ -59,8 +63,12 @@ void Main::Update() {
             SetState(EState::Complete);
             auto& facade = Facade::Instance();
             facade.StartUp();
+            // The framework's own loaders, registered nowhere else, so the scripts' getters find them.
+            facade.AddManager<ResourceManager>("ResourceManager");
+            facade.AddManager<PanelManager>("PanelManager");
             luaManager = facade.GetManager<LuaManager>("LuaManager");
             if (luaManager) {
+                luaManager->SetFileReader(std::make_shared<LuaResLoader>(LuaConst::luaResDir()));
                 luaManager->InitStart();
                 luaManager->DoFile("Logic/Game");
                 luaManager->DoFile("Logic/Network");

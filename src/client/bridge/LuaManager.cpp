@@ -26,6 +26,7 @@ void LuaManager::InitStart() {
     const std::string persistentLua = engine::Paths::persistentDataPath() + "/Lua";
     state_->AddSearchPath(persistentLua);
     state_->SetBootstrapFolders(persistentLua, engine::Paths::resourcesPath() + "/Lua");
+    if (fileReader_) state_->SetFileReader(fileReader_);
     state_->Start(BOOTSTRAP_SCRIPT);
     auto* looper = GetComponent<LuaLooper>();
     if (!looper) looper = gameObject()->AddComponent<LuaLooper>();

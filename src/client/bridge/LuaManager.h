@@ -25,6 +25,8 @@ class LuaManager : public engine::Behaviour {
     // Closes any previous state, then makes a fresh one with the native libraries and every host
     // class bound, the persistent Lua folder on its search path, the bootstrap run and the looper on.
     void InitStart();
+    // The reader every state made from now on finds its scripts with (none: the search paths).
+    void SetFileReader(std::shared_ptr<script::FileReader> reader) { fileReader_ = std::move(reader); }
     // Runs a script file found through the search paths; false (logged) when missing or it raised.
     bool DoFile(std::string_view name);
     // Calls a global function by dotted name; nothing happens when it does not exist.
@@ -50,6 +52,7 @@ class LuaManager : public engine::Behaviour {
 
   private:
     std::unique_ptr<script::State> state_;
+    std::shared_ptr<script::FileReader> fileReader_;
     int starts_ = 0;
 };
 

@@ -3,7 +3,7 @@
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/SpriteAsset.h"
 #include "engine/assets/TextAsset.h"
-#include "engine/assets/TextureAsset.h"
+#include "engine/graphics/Texture.h"
 #include "script/ByteArray.h"
 #include "script/Class.h"
 #include "script/State.h"
@@ -14,13 +14,13 @@ using namespace engine;
 
 void RegisterAssets(script::State& state) {
     script::Class<Asset>(state, "Asset").Property("name", [](const Asset& a) { return a.name(); });
-    script::Class<TextureAsset>(state, "Texture2D")
+    script::Class<Texture>(state, "Texture2D")
         .Base<Asset>()
-        .Property("width", [](const TextureAsset& t) { return static_cast<int>(t.width()); })
-        .Property("height", [](const TextureAsset& t) { return static_cast<int>(t.height()); });
-    script::Class<SpriteAsset>(state, "Sprite").Base<Asset>().Property("texture", [](const SpriteAsset& s) {
-        return s.texture();
-    });
+        .Property("width", [](const Texture& t) { return static_cast<int>(t.width()); })
+        .Property("height", [](const Texture& t) { return static_cast<int>(t.height()); });
+    script::Class<SpriteAsset>(state, "SpriteAsset")
+        .Base<Asset>()
+        .Property("texture", [](const SpriteAsset& s) { return s.texture(); });
     script::Class<TextAsset>(state, "TextAsset")
         .Base<Asset>()
         .Property("text", [](const TextAsset& t) { return std::string(t.text()); })

@@ -10,6 +10,7 @@
 #include "client/context/ClientContext.h"
 #include "client/ui/UIEvent.h"
 #include "client/ui/UISlider.h"
+#include "client/update/BundleUpdate.h"
 #include "client/update/CacheStamp.h"
 #include "client/update/PackedUpdate.h"
 #include "client/update/RMSPackedLoad.h"
@@ -144,6 +145,20 @@ void MvResourceManager::UpdateDataPacked(bool checkSize, const std::vector<std::
 void MvResourceManager::UpdateImagePack(bool checkSize, const std::vector<std::string>& txtName) {
     checkImageDone = false;
     Routines::Start(PackedUpdate::ImagePack(checkSize, txtName));
+}
+
+void MvResourceManager::CheckPackageSzie() {
+    checkPackageDone = false;
+    Routines::Start(BundleUpdate::CheckPackageSize());
+}
+
+void MvResourceManager::CheckResourceSzie() {
+    checkPackageDone = false;
+    Routines::Start(BundleUpdate::CheckResourceSize());
+}
+
+void MvResourceManager::LoadAllAssets() {
+    Routines::Start(BundleUpdate::LoadAllAssets());
 }
 
 void MvResourceManager::SetState(EState value) {
@@ -302,6 +317,8 @@ void MvResourceManager::DumpState(nlohmann::json& out) const {
     out["luaScriptsDownloadCount"] = luaScriptsDownloadCount();
     out["dataDownloadDone"] = dataDownloadDone();
     out["checkImageDone"] = checkImageDone();
+    out["checkPackageDone"] = checkPackageDone();
+    out["loaded"] = loaded();
     out["loadingText"] = loadingText();
     out["dialogText"] = dialogText();
     out["dialogVisible"] = dialogVisible();

@@ -3,10 +3,13 @@
 // every local path of the update and the asset service, and carry the update's completion flags that
 // the boot state machine polls.
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/context/ContextField.h"
+#include "core/formats/BundleList.h"
 #include "core/text/EnumNames.h"
 #include "engine/Behaviour.h"
 #include "engine/Object.h"
@@ -84,6 +87,15 @@ class MvResourceManager : public engine::Behaviour {
         float dataPackedDownloadCount = 0;
         bool dataDownloadDone = false;
         bool checkImageDone = false;
+        // The package and resource lists: the size checks' flag, the full run's flags, the local list
+        // being worked on and the asset map the full run rebuilds.
+        bool checkPackageDone = false;
+        bool loading = false;
+        bool loaded = false;
+        std::optional<core::BundleContainer> bundleContainer;
+        std::map<std::string, core::BundleInfo> assets;
+        // The full run met a server list it could not read.
+        bool listFailed = false;
         // What the loading screen and the message dialog show. The screen draws from these; a headless
         // run logs the dialog's text.
         std::string loadingText;
@@ -111,6 +123,11 @@ class MvResourceManager : public engine::Behaviour {
     static float& DataPackedDownloadCountSlot() { return Run().dataPackedDownloadCount; }
     static bool& DataDownloadDoneSlot() { return Run().dataDownloadDone; }
     static bool& CheckImageDoneSlot() { return Run().checkImageDone; }
+    static bool& CheckPackageDoneSlot() { return Run().checkPackageDone; }
+    static bool& LoadingSlot() { return Run().loading; }
+    static bool& LoadedSlot() { return Run().loaded; }
+    static std::optional<core::BundleContainer>& BundleContainerSlot() { return Run().bundleContainer; }
+    static std::map<std::string, core::BundleInfo>& AssetsSlot() { return Run().assets; }
     static std::string& LoadingTextSlot() { return Run().loadingText; }
     static float& LoadingValueSlot() { return Run().loadingValue; }
     static std::string& DialogTextSlot() { return Run().dialogText; }
@@ -139,6 +156,12 @@ class MvResourceManager : public engine::Behaviour {
     static constexpr ContextField<float, &DataPackedDownloadCountSlot> dataPackedDownloadCount{};
     static constexpr ContextField<bool, &DataDownloadDoneSlot> dataDownloadDone{};
     static constexpr ContextField<bool, &CheckImageDoneSlot> checkImageDone{};
+    static constexpr ContextField<bool, &CheckPackageDoneSlot> checkPackageDone{};
+    static constexpr ContextField<bool, &LoadingSlot> loading{};
+    static constexpr ContextField<bool, &LoadedSlot> loaded{};
+    static constexpr ContextField<std::optional<core::BundleContainer>, &BundleContainerSlot>
+        bundleContainer{};
+    static constexpr ContextField<std::map<std::string, core::BundleInfo>, &AssetsSlot> assets{};
     static constexpr ContextField<std::string, &LoadingTextSlot> loadingText{};
     static constexpr ContextField<float, &LoadingValueSlot> loadingValue{};
     static constexpr ContextField<std::string, &DialogTextSlot> dialogText{};
@@ -178,6 +201,10 @@ class MvResourceManager : public engine::Behaviour {
     // The data-pack and image-pack updates the scripts start.
     static void UpdateDataPacked(bool checkSize, const std::vector<std::string>& txtName);
     static void UpdateImagePack(bool checkSize, const std::vector<std::string>& txtName);
+    // The package and resource size checks and the full run of packages and bundles.
+    static void CheckPackageSzie();
+    static void CheckResourceSzie();
+    static void LoadAllAssets();
 
     // Writing the state: an error state shows its text, every change is logged.
     static void SetState(EState value);

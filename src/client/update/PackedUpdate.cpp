@@ -6,6 +6,7 @@
 
 #include "client/bridge/Util.h"
 #include "client/update/CacheStamp.h"
+#include "client/update/ListFetch.h"
 #include "client/update/MvResourceManager.h"
 #include "client/update/RMSPackedLoad.h"
 #include "core/formats/Md5Text.h"
@@ -101,17 +102,15 @@ void MakeFolder(const std::string& path) {
 
 engine::Enumerator PackedUpdate::LuaScripts() {
     const double start = Now();
-    const std::string listUrl = M::GetLuaPath("LuaScripts.dat");
-    Util::Log("Load " + listUrl);
-    auto list = engine::WebRequest::Get(listUrl);
-    co_yield list->Send();
-    if (!list->error().empty()) {
-        Util::LogError(listUrl + " : " + list->error());
+    auto list = ListFetch::Send(M::GetLuaPath("LuaScripts.dat"));
+    co_yield list;
+    const std::optional<std::string> fetched = ListFetch::Body(*list);
+    list.reset();
+    if (!fetched) {
         M::ShowErrorMsg(M::ERRORTEXT_CONTENT_PACK);
         co_return;
     }
-    const std::string body = list->TakeBody();
-    list.reset();
+    const std::string& body = *fetched;
     const auto lines = PackList::SplitLines(body);
     M::luaScriptsDownloadCount = static_cast<float>(lines.size());
     M::RefreshLuaProgress();
@@ -155,16 +154,14 @@ engine::Enumerator PackedUpdate::DataPacked(bool checkSize, std::vector<std::str
     const double start = Now();
     std::vector<std::pair<std::string, std::string>> lists;  // list name, body
     for (const std::string& name : txtName) {
-        const std::string url = M::GetResourcePackedPath(name);
-        Util::Log("Load " + url);
-        auto request = engine::WebRequest::Get(url);
-        co_yield request->Send();
-        if (!request->error().empty()) {
-            Util::LogError(url + " : " + request->error());
+        auto request = ListFetch::Send(M::GetResourcePackedPath(name));
+        co_yield request;
+        std::optional<std::string> fetched = ListFetch::Body(*request);
+        if (!fetched) {
             M::ShowErrorMsg(M::ERRORTEXT_CONTENT_PACK);
             co_return;
         }
-        lists.emplace_back(name, request->TakeBody());
+        lists.emplace_back(name, std::move(*fetched));
         M::dataPackedDownloadCount += static_cast<float>(PackList::SplitLines(lists.back().second).size());
     }
     for (const auto& [listName, body] : lists) {
@@ -231,17 +228,15 @@ engine::Enumerator PackedUpdate::ImagePack(bool checkSize, std::vector<std::stri
     RMSPackedLoad& queue = RMSPackedLoad::Instance();
     for (const std::string& listName : txtName) {
         if (listName == "Jma.dat") RemoveNumberedJma(M::GetTrimmedLocalPath("Jma"));
-        const std::string url = M::GetResourcePackedPath(listName);
-        Util::Log("Load " + url);
-        auto request = engine::WebRequest::Get(url);
-        co_yield request->Send();
-        if (!request->error().empty()) {
-            Util::LogError(url + " : " + request->error());
+        auto request = ListFetch::Send(M::GetResourcePackedPath(listName));
+        co_yield request;
+        const std::optional<std::string> fetched = ListFetch::Body(*request);
+        request.reset();
+        if (!fetched) {
             M::ShowErrorMsg(M::ERRORTEXT_CONTENT_PACK);
             co_return;
         }
-        const std::string body = request->TakeBody();
-        request.reset();
+        const std::string& body = *fetched;
 
         const std::string recordPath = M::GetTrimmedLocalPath(listName);
         core::PackRecord record;

@@ -8,6 +8,7 @@
 #include "client/update/MvResourceManager.h"
 #include "client/update/ProgressDisplay.h"
 #include "client/update/RMSPackedLoad.h"
+#include "client/update/RMSWebLoad.h"
 #include "engine/scenes/ComponentRegistry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
@@ -51,6 +52,20 @@ void RegisterUpdateBindings(script::State& state) {
                         []() -> int { return RMSPackedLoad::Instance().totalDecompressCount; })
         .StaticProperty("imageDownloadDone",
                         []() -> bool { return RMSPackedLoad::Instance().downloadDone(); })
+        .StaticProperty(
+            "checkPackageDone", []() -> bool { return M::checkPackageDone; },
+            [](bool v) { M::checkPackageDone = v; })
+        .StaticProperty(
+            "loaded", []() -> bool { return M::loaded; }, [](bool v) { M::loaded = v; })
+        .StaticProperty("downloadedSize", []() -> int { return RMSWebLoad::Instance().downloadedSize; })
+        .StaticProperty("totalDownloadSize", []() -> int { return RMSWebLoad::Instance().totalDownloadSize; })
+        .StaticProperty("decompressedCount", []() -> int { return RMSWebLoad::Instance().decompressedCount; })
+        .StaticProperty("totalDecompressCount",
+                        []() -> int { return RMSWebLoad::Instance().totalDecompressCount; })
+        .StaticProperty("downloadDone", []() -> bool { return RMSWebLoad::Instance().downloadDone(); })
+        .Function<&M::CheckPackageSzie>("CheckPackageSzie")
+        .Function<&M::CheckResourceSzie>("CheckResourceSzie")
+        .Function<&M::LoadAllAssets>("LoadAllAssets")
         .Function<&M::Initialize>("Initialize")
         .Function<&M::CheckVersion>("CheckVersion")
         .Function<&M::DownloadApp>("DownloadApp")
@@ -108,6 +123,8 @@ void RegisterUpdateKinds(engine::ComponentRegistry& kinds) {
         .ReadOnly("luaScriptsDownloadCount", [](const M&) { return M::luaScriptsDownloadCount(); })
         .ReadOnly("dataDownloadDone", [](const M&) { return M::dataDownloadDone(); })
         .ReadOnly("checkImageDone", [](const M&) { return M::checkImageDone(); })
+        .ReadOnly("checkPackageDone", [](const M&) { return M::checkPackageDone(); })
+        .ReadOnly("loaded", [](const M&) { return M::loaded(); })
         .ReadOnly("loadingText", [](const M&) { return M::loadingText(); })
         .ReadOnly("dialogText", [](const M&) { return M::dialogText(); })
         .ReadOnly("dialogVisible", [](const M&) { return M::dialogVisible(); });

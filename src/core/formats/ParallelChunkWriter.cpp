@@ -87,6 +87,16 @@ void ParallelChunkWriter::Flush() {
     while (head_ != tail_) EmitOldest();
 }
 
+void ParallelChunkWriter::EndStream() {
+    if (Filling().fill > 0 && !Filling().busy) Submit();
+    if (head_ != tail_) {
+        ++slots_[(tail_ - 1) % slots_.size()].streamEnds;
+    } else if (streamEnd_) {
+        // Nothing in flight: every chunk of the stream has already left.
+        streamEnd_();
+    }
+}
+
 void ParallelChunkWriter::Submit() {
     Slot& slot = Filling();
     if (slot.room.size() < ChunkStreamWriter::HEADER_ROOM + slot.fill) {
@@ -115,10 +125,14 @@ void ParallelChunkWriter::EmitOldest() {
         finished_.wait(lock, [&slot] { return slot.done; });
     }
     Emit(slot);
+    unsigned ends = slot.streamEnds;
     slot.fill = 0;
     slot.busy = false;
     slot.done = false;
+    slot.streamEnds = 0;
     ++head_;
+    for (; ends > 0; --ends)
+        if (streamEnd_) streamEnd_();
 }
 
 void ParallelChunkWriter::Emit(Slot& slot) {

@@ -8,6 +8,15 @@
 //     while (std::size_t n = input.Read(buf, size)) writer.Write(buf, n);
 //     writer.Flush();  // every chunk is in the sink once this returns
 //
+// Several streams can go through one writer back to back, sharing its workers: EndStream() cuts the
+// stream being written after its last byte, and the stream-end handler runs once that stream's last
+// chunk has gone through the sink, in stream order, on the emitting thread. Each stream comes out byte
+// for byte as a writer of its own would write it (an empty stream is no bytes at all).
+//
+//     writer.SetStreamEnd([&] { files.front().Write(pending); pending.clear(); files.pop_front(); });
+//     for (auto& f : files) { writer.Write(f.raw); writer.EndStream(); }
+//     writer.Flush();
+//
 // At most two blocks per worker are in flight, so memory stays at about 4 × block size × threads. With
 // one thread the blocks are compressed on the caller's thread and no worker is started. An exception
 // from the sink leaves Write or Flush; the writer can then only be destroyed. Destroying it stops the
@@ -16,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -44,6 +54,12 @@ class ParallelChunkWriter {
     // Emits every block still in flight and whatever is buffered (nothing when the buffer is empty),
     // and returns once all of it went through the sink.
     void Flush();
+    // Ends the stream being written here without waiting for it: its short last block goes to the
+    // workers like any other, and what is written next starts a new stream.
+    void EndStream();
+    // Runs after the last chunk of each ended stream has gone through the sink.
+    using StreamEnd = std::function<void()>;
+    void SetStreamEnd(StreamEnd handler) { streamEnd_ = std::move(handler); }
 
     unsigned Threads() const { return threads_; }
     std::size_t BlockSize() const { return blockSize_; }
@@ -59,8 +75,9 @@ class ParallelChunkWriter {
         std::size_t fill = 0;            // bytes of it
         std::vector<std::uint8_t> room;  // its chunk, as ChunkStreamWriter::EncodeBlock leaves it
         ChunkStreamWriter::Encoded encoded;
-        bool busy = false;  // handed to the workers and not yet emitted
-        bool done = false;  // compressed
+        bool busy = false;        // handed to the workers and not yet emitted
+        bool done = false;        // compressed
+        unsigned streamEnds = 0;  // streams that end with this block
     };
 
     Slot& Filling() { return slots_[tail_ % slots_.size()]; }
@@ -70,6 +87,7 @@ class ParallelChunkWriter {
     void Work();
 
     Sink sink_;
+    StreamEnd streamEnd_;
     unsigned threads_;
     std::size_t blockSize_;
     std::vector<Slot> slots_;  // a ring: [head_, tail_) in flight, tail_ filling

@@ -17,10 +17,14 @@ class Asset : public Object {
     // The asset's name: its key, the file name of its path without the extension.
     const std::string& name() const { return name_; }
     core::EAssetType type() const { return type_; }
+    // Made by code rather than loaded: the name is whatever the maker gives.
+    void SetName(std::string value) { name_ = std::move(value); }
 
     void Destroy();
 
   protected:
+    // The path (and so the name) of an asset made before it was known.
+    void SetPath(std::string path);
     // Frees what the asset holds (pixels, bytes, samples) once it is destroyed.
     virtual void ReleasePayload() {}
 

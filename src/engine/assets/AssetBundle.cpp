@@ -13,7 +13,7 @@
 #include "engine/assets/PrefabAsset.h"
 #include "engine/assets/SpriteAsset.h"
 #include "engine/assets/TextAsset.h"
-#include "engine/assets/TextureAsset.h"
+#include "engine/graphics/Texture.h"
 
 namespace rf::engine {
 namespace {
@@ -88,9 +88,14 @@ std::shared_ptr<Asset> AssetBundle::Make(const core::BundleEntry& e, std::uint64
     switch (e.type) {
         case EAssetType::Texture: {
             auto bytes = ReadBytes(e, bytesRead);
-            if (!core::PixelStore::IsEncoded(e.texture.store))
-                return std::make_shared<TextureAsset>(e.path, e.texture.width, e.texture.height,
-                                                      e.texture.store, std::move(bytes));
+            if (!core::PixelStore::IsEncoded(e.texture.store)) {
+                auto texture = Texture::FromStore(e.path, e.texture.width, e.texture.height, e.texture.store,
+                                                  std::move(bytes));
+                if (!texture)
+                    Fail(e, "pixels do not fill a " + std::string(core::PixelStore::Name(e.texture.store)) +
+                                " picture of its size");
+                return texture;
+            }
             DecodedImage image;
             try {
                 // The table's size bounds what a lying header could make the decoder allocate.
@@ -105,12 +110,14 @@ std::shared_ptr<Asset> AssetBundle::Make(const core::BundleEntry& e, std::uint64
                             ", the table says " + std::to_string(e.texture.width) + "x" +
                             std::to_string(e.texture.height));
             }
-            return std::make_shared<TextureAsset>(e.path, image.width, image.height,
-                                                  core::EPixelStore::RGBA32, std::move(image.rgba));
+            auto texture = Texture::FromStore(e.path, image.width, image.height, core::EPixelStore::RGBA32,
+                                              std::move(image.rgba));
+            if (!texture) Fail(e, "decoded picture does not fill its size");
+            return texture;
         }
         case EAssetType::Sprite: {
             const core::BundleEntry* tex = table_.FindByPath(e.sprite.texture);  // the table checked it
-            auto texture = std::static_pointer_cast<TextureAsset>(Materialize(IndexOf(tex), bytesRead));
+            auto texture = std::static_pointer_cast<Texture>(Materialize(IndexOf(tex), bytesRead));
             const auto& s = e.sprite;
             return std::make_shared<SpriteAsset>(
                 e.path, std::move(texture), Rect(s.rect[0], s.rect[1], s.rect[2], s.rect[3]),

@@ -5,6 +5,8 @@
 namespace rf::engine {
 
 bool AssetBundleCreateRequest::Advance(std::uint64_t& budget) {
+    if (ready_ && !ready_()) return false;
+    ready_ = nullptr;
     std::string error;
     bundle_ = opener_(error);
     opener_ = nullptr;

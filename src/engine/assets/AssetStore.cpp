@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "core/assets/BundleTable.h"
+#include "core/formats/ChunkStreamReader.h"
 #include "core/formats/FormatError.h"
 #include "engine/Services.h"
+#include "engine/WebRequest.h"
 #include "engine/assets/Asset.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleCreateRequest.h"
@@ -92,6 +94,75 @@ std::shared_ptr<AssetBundleCreateRequest> AssetStore::LoadBundleFromMemoryAsync(
     auto request = std::make_shared<AssetBundleCreateRequest>([this, name, held](std::string& error) {
         return LoadBundleFromMemory(name, std::move(*held), error);
     });
+    shared_->pending.push_back(request);
+    return request;
+}
+
+namespace {
+
+// The bundle's name in an address: its last path part, without a query, a fragment or ".abpak".
+std::string NameInUrl(std::string url) {
+    url = url.substr(0, url.find_first_of("?#"));
+    std::string name = url.substr(url.find_last_of('/') + 1);
+    constexpr std::string_view EXTENSION = ".abpak";
+    if (name.size() > EXTENSION.size() && name.ends_with(EXTENSION))
+        name.resize(name.size() - EXTENSION.size());
+    return name;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> AssetStore::DecodeChunkStream(std::span<const std::uint8_t> stream) {
+    std::vector<std::uint8_t> out(core::ChunkStreamReader::ClaimedSize(stream));
+    core::ChunkStreamReader reader(stream);
+    std::size_t filled = 0;
+    while (filled < out.size()) {
+        std::size_t n = reader.Read(out.data() + filled, out.size() - filled);
+        if (n == 0) break;
+        filled += n;
+    }
+    std::uint8_t extra = 0;
+    if (filled != out.size() || reader.Read(&extra, 1) != 0)
+        throw core::FormatError("lz4: the stream's chunks decode to " + std::to_string(filled) +
+                                " bytes, not the " + std::to_string(out.size()) + " they claim");
+    return out;
+}
+
+std::shared_ptr<AssetBundleCreateRequest> AssetStore::RequestBundle(const std::string& url) {
+    constexpr std::string_view FILE_SCHEME = "file://";
+    const bool web = url.starts_with("https://") || url.starts_with("http://");
+    if (!web) {
+        if (url.starts_with(FILE_SCHEME)) return LoadBundleAsync(url.substr(FILE_SCHEME.size()));
+        if (url.find("://") == std::string::npos) return LoadBundleAsync(url);
+        auto refused = std::make_shared<AssetBundleCreateRequest>([url](std::string& error) {
+            error = "bundle: cannot load " + url + " (only file://, https:// and http:// addresses)";
+            return nullptr;
+        });
+        shared_->pending.push_back(refused);
+        return refused;
+    }
+    auto fetch = WebRequest::Get(url);
+    fetch->Send();
+    const std::string name = NameInUrl(url);
+    auto request = std::make_shared<AssetBundleCreateRequest>(
+        [this, fetch, name](std::string& error) -> std::shared_ptr<AssetBundle> {
+            if (!fetch->error().empty()) {
+                error = fetch->error();
+                return nullptr;
+            }
+            const std::string body = fetch->TakeBody();
+            fetch->Dispose();
+            std::vector<std::uint8_t> bytes;
+            try {
+                bytes = DecodeChunkStream(
+                    std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
+            } catch (const std::exception& e) {
+                error = std::string("bundle: ") + e.what();
+                return nullptr;
+            }
+            return LoadBundleFromMemory(name, std::move(bytes), error);
+        },
+        [fetch] { return fetch->IsDone(); });
     shared_->pending.push_back(request);
     return request;
 }

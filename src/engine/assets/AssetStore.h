@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,12 @@ class AssetStore {
     std::shared_ptr<AssetBundleCreateRequest> LoadBundleAsync(const std::filesystem::path& path);
     std::shared_ptr<AssetBundleCreateRequest> LoadBundleFromMemoryAsync(const std::string& name,
                                                                         std::vector<std::uint8_t> bytes);
+    // A bundle by its address: a "file://" URL (or a plain path) is the installed file; an "https://"
+    // or "http://" one is fetched with the engine's web requests, decoded from the LZ4 chunk stream
+    // the server keeps it in and loaded from memory, never saved. Any other scheme fails the request.
+    std::shared_ptr<AssetBundleCreateRequest> RequestBundle(const std::string& url);
+    // The decoded bytes of a whole LZ4 chunk stream; throws FormatError when it is not one.
+    static std::vector<std::uint8_t> DecodeChunkStream(std::span<const std::uint8_t> stream);
 
     // The running engine's store, listed among its services on first use.
     static AssetStore& Instance();

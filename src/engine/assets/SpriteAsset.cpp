@@ -2,7 +2,7 @@
 
 namespace rf::engine {
 
-SpriteAsset::SpriteAsset(std::string path, std::shared_ptr<TextureAsset> texture, Rect rect, Vector2 pivot,
+SpriteAsset::SpriteAsset(std::string path, std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot,
                          SpriteBorder border)
     : Asset(std::move(path), core::EAssetType::Sprite),
       texture_(std::move(texture)),

@@ -4,19 +4,20 @@
 #include <memory>
 
 #include "engine/Math.h"
-#include "engine/assets/TextureAsset.h"
+#include "engine/assets/Asset.h"
 #include "engine/graphics/SpriteBorder.h"
+#include "engine/graphics/Texture.h"
 
 namespace rf::engine {
 
 class SpriteAsset : public Asset {
   public:
-    SpriteAsset(std::string path, std::shared_ptr<TextureAsset> texture, Rect rect, Vector2 pivot,
+    SpriteAsset(std::string path, std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot,
                 SpriteBorder border);
 
     const char* KindName() const override { return "Sprite"; }
 
-    const std::shared_ptr<TextureAsset>& texture() const { return texture_; }
+    const std::shared_ptr<Texture>& texture() const { return texture_; }
     const Rect& rect() const { return rect_; }
     const Vector2& pivot() const { return pivot_; }
     const SpriteBorder& border() const { return border_; }
@@ -25,7 +26,7 @@ class SpriteAsset : public Asset {
     void ReleasePayload() override { texture_.reset(); }
 
   private:
-    std::shared_ptr<TextureAsset> texture_;
+    std::shared_ptr<Texture> texture_;
     Rect rect_;
     Vector2 pivot_;
     SpriteBorder border_;

@@ -29,9 +29,7 @@ std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> texture) {
 
 std::shared_ptr<Sprite> Sprite::FromAsset(const SpriteAsset& asset) {
     if (!asset.texture()) return nullptr;
-    std::shared_ptr<Texture> texture = Texture::FromAsset(*asset.texture());
-    if (!texture) return nullptr;
-    auto sprite = std::make_shared<Sprite>(std::move(texture), asset.rect(), asset.pivot(),
+    auto sprite = std::make_shared<Sprite>(asset.texture(), asset.rect(), asset.pivot(),
                                            DEFAULT_PIXELS_PER_UNIT, asset.border());
     sprite->SetName(asset.name());
     return sprite;

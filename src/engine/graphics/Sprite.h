@@ -22,7 +22,7 @@ class Sprite final : public Object {
            float pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT, SpriteBorder border = {});
     // The whole texture.
     static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture> texture);
-    // A bundle's sprite with a copy of its texture; null for a released one.
+    // A bundle's sprite over the bundle's own texture; null for a released one.
     static std::shared_ptr<Sprite> FromAsset(const SpriteAsset& asset);
 
     const char* KindName() const override { return "Sprite"; }

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "core/assets/PixelStore.h"
-#include "engine/assets/TextureAsset.h"
 
 namespace rf::engine {
 namespace {
@@ -28,41 +27,42 @@ std::size_t BytesPerPixel(ETextureFormat format) {
 
 }  // namespace
 
-std::shared_ptr<Texture> Texture::FromAsset(const TextureAsset& asset) {
-    ETextureFormat format;
-    switch (asset.format()) {
+std::optional<ETextureFormat> Texture::FormatOf(core::EPixelStore store) {
+    switch (store) {
         case core::EPixelStore::RGB24:
-            format = ETextureFormat::RGB24;
-            break;
+            return ETextureFormat::RGB24;
         case core::EPixelStore::RGBA32:
-            format = ETextureFormat::RGBA32;
-            break;
+            return ETextureFormat::RGBA32;
         case core::EPixelStore::RGB565:
-            format = ETextureFormat::RGB565;
-            break;
+            return ETextureFormat::RGB565;
         case core::EPixelStore::RGBA4444:
-            format = ETextureFormat::RGBA4444;
-            break;
+            return ETextureFormat::RGBA4444;
         case core::EPixelStore::Alpha8:
-            format = ETextureFormat::Alpha8;
-            break;
+            return ETextureFormat::Alpha8;
         case core::EPixelStore::ETC_RGB4:
-            format = ETextureFormat::ETC_RGB4;
-            break;
+            return ETextureFormat::ETC_RGB4;
         case core::EPixelStore::ETC2_RGBA8:
-            format = ETextureFormat::ETC2_RGBA8;
-            break;
+            return ETextureFormat::ETC2_RGBA8;
         default:
-            return nullptr;
+            return std::nullopt;
     }
-    auto texture =
-        std::make_shared<Texture>(static_cast<int>(asset.width()), static_cast<int>(asset.height()), format);
-    if (!texture->LoadRawTextureData(asset.pixels())) return nullptr;
-    texture->SetName(asset.name());
+}
+
+std::shared_ptr<Texture> Texture::FromStore(std::string path, std::uint32_t width, std::uint32_t height,
+                                            core::EPixelStore store, std::vector<std::uint8_t> pixels) {
+    auto format = FormatOf(store);
+    if (!format || width > core::PixelStore::MAX_SIDE || height > core::PixelStore::MAX_SIDE) return nullptr;
+    auto w = static_cast<int>(width), h = static_cast<int>(height);
+    if (pixels.size() != DataSize(*format, w, h)) return nullptr;
+    auto texture = std::make_shared<Texture>(0, 0, *format);
+    texture->width_ = w;
+    texture->height_ = h;
+    texture->pixels_ = std::move(pixels);
+    texture->SetPath(std::move(path));
     return texture;
 }
 
-Texture::Texture(int width, int height, ETextureFormat format) {
+Texture::Texture(int width, int height, ETextureFormat format) : Asset({}, core::EAssetType::Texture) {
     Reinitialize(width, height, format);
 }
 
@@ -103,6 +103,11 @@ bool Texture::IsCompressed(ETextureFormat format) {
            format == ETextureFormat::ETC2_RGBA8;
 }
 
+void Texture::ReleasePayload() {
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+}
+
 void Texture::Reinitialize(int width, int height, ETextureFormat format) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
@@ -140,6 +145,7 @@ std::optional<core::EPixelStore> StoreOf(ETextureFormat format) {
 
 bool Texture::GetPixel(int x, int y, std::uint8_t rgba[4]) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+    if (pixels_.size() != DataSize(format_, width_, height_)) return false;  // released
     auto store = StoreOf(format_);
     if (!store) return false;
     std::size_t bpp = BytesPerPixel(format_);

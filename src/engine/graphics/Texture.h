@@ -2,18 +2,20 @@
 // A picture in memory: size, pixel format and the pixels as stored. Rows run bottom up (row 0 is the
 // bottom of the picture, as y points up everywhere in the engine); PNG decoding flips to match.
 // Compressed GPU formats are kept as stored; the plain formats decode to RGBA for display.
+// Textures made by code or loaded from built-in resources have no bundle path; a bundle's textures
+// carry theirs, and unloading the bundle with its objects destroys them and gives their pixels back.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "engine/Object.h"
+#include "core/assets/PixelStore.h"
+#include "engine/assets/Asset.h"
 
 namespace rf::engine {
-
-class TextureAsset;
 
 enum class ETextureFormat : unsigned char {
     Alpha8,
@@ -29,10 +31,16 @@ enum class ETextureFormat : unsigned char {
 enum class EFilterMode : unsigned char { Point, Bilinear, Trilinear };
 enum class ETextureWrapMode : unsigned char { Repeat, Clamp };
 
-class Texture final : public Object {
+class Texture final : public Asset {
   public:
     // Pixels of the format's zero value (transparent black).
     Texture(int width, int height, ETextureFormat format);
+    // A bundle's texture over its stored pixels (taken, not copied); null when the format is one the
+    // engine does not draw or the pixels do not fill the size.
+    static std::shared_ptr<Texture> FromStore(std::string path, std::uint32_t width, std::uint32_t height,
+                                              core::EPixelStore store, std::vector<std::uint8_t> pixels);
+    // The engine format of a raw bundle store; none for the encoded ones.
+    static std::optional<ETextureFormat> FormatOf(core::EPixelStore store);
 
     const char* KindName() const override { return "Texture2D"; }
 
@@ -40,12 +48,6 @@ class Texture final : public Object {
     static std::size_t DataSize(ETextureFormat format, int width, int height);
     static const char* FormatName(ETextureFormat format);
     static bool IsCompressed(ETextureFormat format);
-    // A copy of a bundle's texture in the same format; null for a released one or a format the engine
-    // does not draw.
-    static std::shared_ptr<Texture> FromAsset(const TextureAsset& asset);
-
-    const std::string& name() const { return name_; }
-    void SetName(std::string value) { name_ = std::move(value); }
     int width() const { return width_; }
     int height() const { return height_; }
     ETextureFormat format() const { return format_; }
@@ -67,8 +69,10 @@ class Texture final : public Object {
     // Bytes held by the pixels, for memory accounting.
     std::size_t MemorySize() const { return pixels_.size(); }
 
+  protected:
+    void ReleasePayload() override;
+
   private:
-    std::string name_;
     int width_ = 0;
     int height_ = 0;
     ETextureFormat format_ = ETextureFormat::RGBA32;

@@ -3,6 +3,8 @@
 #include "engine/Behaviour.h"
 #include "engine/Component.h"
 #include "engine/Transform.h"
+#include "engine/audio/AudioKinds.h"
+#include "engine/particles/ParticleKinds.h"
 #include "engine/ui/UIKinds.h"
 
 namespace rf::engine {
@@ -21,6 +23,8 @@ ComponentRegistry::ComponentRegistry() {
         .Field("localEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles)
         .Field("localScale", &Transform::localScale, &Transform::SetLocalScale);
     RegisterUIKinds(*this);
+    RegisterAudioKinds(*this);
+    RegisterParticleKinds(*this);
 }
 
 ComponentKind& ComponentRegistry::Emplace(std::string name, const std::type_info& type,

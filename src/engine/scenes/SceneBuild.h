@@ -30,6 +30,8 @@ class SceneBuild final : public FieldReadContext {
 
     // Parses the text; throws SceneFileError when it is not JSON.
     void Parse(std::string_view text);
+    // Takes a document already parsed (a prefab asset keeps its tree as JSON).
+    void Adopt(nlohmann::json document) { document_ = std::move(document); }
     // sceneFile: the document must name its scene.
     void Check(bool sceneFile);
     void Build();

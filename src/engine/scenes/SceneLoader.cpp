@@ -57,6 +57,17 @@ std::vector<GameObject*> SceneLoader::InstantiateText(std::string_view text, std
     return build.Attach(engine.ActiveScene(), parent);
 }
 
+std::vector<GameObject*> SceneLoader::InstantiateDocument(const nlohmann::json& document,
+                                                          std::string_view sourceName,
+                                                          Transform* parent) const {
+    Engine& engine = RequireEngine();
+    SceneBuild build(kinds_, std::string(sourceName));
+    build.Adopt(document);
+    build.Check(false);
+    build.Build();
+    return build.Attach(engine.ActiveScene(), parent);
+}
+
 void SceneLoader::CheckText(std::string_view text, std::string_view sourceName) const {
     SceneBuild build(kinds_, std::string(sourceName));
     build.Parse(text);

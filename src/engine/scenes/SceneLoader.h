@@ -6,6 +6,8 @@
 // All or nothing: the whole file is parsed and checked against the registered kinds first (kinds,
 // fields, value types, references), then built asleep outside every scene, then attached and woken in
 // file order (objects depth first). Any failure throws SceneFileError and leaves nothing behind.
+#include <nlohmann/json_fwd.hpp>
+
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,8 @@ class SceneLoader {
                                          Transform* parent = nullptr) const;
     std::vector<GameObject*> InstantiateText(std::string_view text, std::string_view sourceName,
                                              Transform* parent = nullptr) const;
+    std::vector<GameObject*> InstantiateDocument(const nlohmann::json& document, std::string_view sourceName,
+                                                 Transform* parent = nullptr) const;
     // Parses and checks only; nothing is built (needs no engine).
     void CheckText(std::string_view text, std::string_view sourceName) const;
 

@@ -30,6 +30,12 @@ class Signal {
     void RemoveListener(ListenerId id) {
         std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
     }
+    // Removes every listener the test accepts (callers recognise their own through target<F>());
+    // returns how many went.
+    template <typename Test>
+    std::size_t RemoveListenersIf(Test test) {
+        return std::erase_if(listeners_, [&test](const Entry& e) { return test(*e.fn); });
+    }
     void RemoveAllListeners() { listeners_.clear(); }
     std::size_t ListenerCount() const { return listeners_.size(); }
 

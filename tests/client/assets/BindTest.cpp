@@ -5,11 +5,16 @@
 #include <fstream>
 
 #include "client/assets/AssetRequestService.h"
+#include "client/assets/PanelManager.h"
+#include "client/assets/ResourceManager.h"
 #include "client/assets/bind.h"
+#include "client/context/Facade.h"
 #include "client/faces/bind.h"
 #include "client/update/bind.h"
 #include "core/assets/BundleWriter.h"
+#include "engine/GameObject.h"
 #include "engine/Paths.h"
+#include "engine/Transform.h"
 #include "support/FaceFixture.h"
 
 namespace rf {
@@ -131,6 +136,50 @@ TEST_F(AssetsFace, LocalFilesReadAndReplaceWhole) {
         std::filesystem::path(engine::Paths::persistentDataPath()).parent_path() / "escape.bin"));
     EXPECT_NE(Errors().find("WriteByte refused the name \"../escape.bin\""), std::string::npos) << Errors();
     EXPECT_NE(Errors().find("no/such/folder.bin Fail !!"), std::string::npos) << Errors();
+}
+
+TEST_F(AssetsFace, TheFrameworkManagersAndMvHttpFromScripts) {
+    core::BundleWriter w;
+    core::BundleEntry e;
+    e.path = "UI/Panels/BagPanel.prefab";
+    e.type = core::EAssetType::Prefab;
+    std::string prefab = R"({"name":"BagPanel","objects":[{"name":"BagPanel"}]})";
+    w.Add(e, std::vector<std::uint8_t>(prefab.begin(), prefab.end()));
+    auto bytes = w.Finish();
+    const std::filesystem::path data(engine::Paths::persistentDataPath());
+    std::ofstream(data / "bag.abpak", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    auto* resources = Facade::Instance().AddManager<ResourceManager>("ResourceManager");
+    auto* panels = Facade::Instance().AddManager<PanelManager>("PanelManager");
+    resources->SetManifest({{"bag.abpak"}, {}, {}});
+    resources->SetBaseDownloadingURL(data.string() + "/");
+    auto* camera = engine::GameObject::Create("GuiCamera");
+    camera->SetTag(PanelManager::GUI_CAMERA_TAG);
+    Run(R"(
+        function Use(rm, pm)
+            rm:Initialize("manifest", function() inited = "yes" end)
+            rm:LoadTemplate("Bag", {"BagPanel", "Nothing"}, function(list) got = #list .. " " .. list[1].name end)
+            pm:CreatePanel("Bag", function(panel) opened = panel.name end)
+            rm:LoadBinary("x", nil)
+        end
+    )");
+    state->CallGlobal("Use", resources, panels);
+    Steps(10);
+    EXPECT_EQ(GlobalString("inited"), "yes");
+    EXPECT_EQ(GlobalString("got"), "1 BagPanel");
+    EXPECT_EQ(GlobalString("opened"), "BagPanel");
+    EXPECT_EQ(camera->transform()->childCount(), 1);
+    Run("function Close(pm) pm:ClosePanel('Bag') end");
+    state->CallGlobal("Close", panels);
+    Steps(1);
+    EXPECT_EQ(camera->transform()->childCount(), 0);
+
+    // Failures: MvHttp raises, the payment posts answer "".
+    EXPECT_NE(ErrorOf("MvHttp.Get('https://127.0.0.1:1/x')").find("MvHttp.Get https://127.0.0.1:1/x"),
+              std::string::npos);
+    EXPECT_EQ(Eval<std::string>("MvResourceManager.SendRecipt('https://127.0.0.1:1/x', ByteArray.New(4))"),
+              "");
+    EXPECT_EQ(Eval<std::string>("MvResourceManager.SendSite('https://127.0.0.1:1/x')"), "");
 }
 
 }  // namespace

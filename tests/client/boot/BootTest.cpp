@@ -115,7 +115,9 @@ TEST_F(BootTest, StartAndWakeSettings) {
     EXPECT_TRUE(GameManager::initialize);
     EXPECT_EQ(engine::Application::targetFrameRate(), 30);
     EXPECT_EQ(Facade::Instance().ManagerObject()->scene(), &engine_->SurvivorScene());
-    EXPECT_EQ(Facade::Instance().GetManager("PanelManager"), nullptr);
+    // The framework's own loaders are registered right after the start-up step.
+    EXPECT_NE(Facade::Instance().GetManager("ResourceManager"), nullptr);
+    EXPECT_NE(Facade::Instance().GetManager("PanelManager"), nullptr);
     EXPECT_TRUE(Facade::Instance().HasCommand("DispatchMessage"));
     EXPECT_FALSE(Facade::Instance().HasCommand("StartUp")) << "start-up runs once and is removed";
 }
@@ -222,6 +224,34 @@ TEST_F(BootTest, WithoutTheUpdateTheBootWaitsInResourceInitializing) {
     Steps(5);
     EXPECT_EQ(Main::state, Main::EState::ResourceInitializing);
     EXPECT_TRUE(FramesOf("Game.Update").empty());
+}
+
+TEST_F(BootTest, TheFrameworkManagersAndTheScriptReaderAreThereOnceTheScriptsRun) {
+    Script("Game", R"(
+Game = {}
+function Game.Start()
+    Util.Log("res " .. tostring(LuaHelper.GetResManager() ~= nil))
+    Util.Log("panel " .. tostring(LuaHelper.GetPanelManager() ~= nil))
+    Util.Log("from " .. require("Logic.Where"))
+    local ok, err = pcall(require, "Logic.Nowhere")
+    Util.Log("missing " .. tostring(ok))
+    Util.LogError(err)
+end
+)");
+    Script("Network", NETWORK);
+    Script("Where", "return 'persistent'");
+    // The downloaded-script folder comes before the persistent one.
+    std::filesystem::create_directories(dir_ / "data" / "Android" / "Lua" / "Logic");
+    std::ofstream(dir_ / "data" / "Android" / "Lua" / "Logic" / "Where.lua") << "return 'downloaded'";
+    Boot();
+    Steps(6);
+    EXPECT_EQ(FramesOf("res true").size(), 1u);
+    EXPECT_EQ(FramesOf("panel true").size(), 1u);
+    EXPECT_EQ(FramesOf("from downloaded").size(), 1u);
+    EXPECT_EQ(FramesOf("missing false").size(), 1u);
+    EXPECT_TRUE(Logged(engine::ELogLevel::Error, "no file './Resources/Logic/Nowhere.lua'"));
+    const std::string downloaded = (dir_ / "data" / "Android" / "Lua").string();
+    EXPECT_TRUE(Logged(engine::ELogLevel::Error, "no file '" + downloaded + "/Logic/Nowhere.lua'"));
 }
 
 }  // namespace

@@ -40,5 +40,22 @@ TEST_F(UpdateFace, StateFlagsAndPaths) {
     EXPECT_NE(ErrorOf("MvResourceManager.resourceVersion = '9'").find("read-only"), std::string::npos);
 }
 
+TEST_F(UpdateFace, PackageAndResourceListMembers) {
+    Run(R"(
+        for _, name in ipairs({"CheckPackageSzie", "CheckResourceSzie", "LoadAllAssets"}) do
+            assert(type(MvResourceManager[name]) == "function", name)
+        end
+        assert(MvResourceManager.downloadedSize == 0 and MvResourceManager.totalDownloadSize == 0)
+        assert(MvResourceManager.decompressedCount == 0 and MvResourceManager.totalDecompressCount == 0)
+        assert(MvResourceManager.downloadDone == false)
+        -- The scripts may clear and set the flags they poll.
+        MvResourceManager.loaded = true
+        MvResourceManager.checkPackageDone = true
+    )");
+    EXPECT_TRUE(MvResourceManager::loaded());
+    EXPECT_TRUE(MvResourceManager::checkPackageDone());
+    EXPECT_NE(ErrorOf("MvResourceManager.downloadedSize = 1").find("read-only"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace rf

@@ -430,5 +430,50 @@ TEST(ParallelChunkWriter, KeepsWritingAfterAFlushAndStopsCleanlyUnflushed) {
         std::runtime_error);
 }
 
+TEST(ParallelChunkWriter, StreamsBackToBackComeOutAsTheirOwnWritersWriteThem) {
+    // Small blocks keep it quick; sizes around the block: empty streams (first, between, last), exact
+    // blocks, one byte over, many blocks.
+    constexpr std::size_t BLOCK = 4096;
+    const Bytes raw = Cat(test::Words(3 * BLOCK), test::Noise(100 * BLOCK));
+    const std::vector<std::size_t> sizes = {0, 10, BLOCK, 0, 0, BLOCK + 1, 2 * BLOCK, 1, 90 * BLOCK + 7, 0};
+    auto own = [&](std::size_t at, std::size_t n) {
+        Bytes out;
+        ChunkStreamWriter w([&out](const std::uint8_t* d, std::size_t k) { out.insert(out.end(), d, d + k); },
+                            BLOCK);
+        w.Write(raw.data() + at, n);
+        w.Flush();
+        return out;
+    };
+    for (unsigned threads : {1u, 2u, 7u}) {
+        for (std::size_t piece : {std::size_t(3333), 200 * BLOCK}) {
+            std::vector<Bytes> got;
+            Bytes current;
+            ParallelChunkWriter p(
+                [&](const std::uint8_t* d, std::size_t n) { current.insert(current.end(), d, d + n); },
+                threads, BLOCK);
+            p.SetStreamEnd([&] {
+                got.push_back(std::move(current));
+                current.clear();
+            });
+            std::size_t at = 0;
+            for (std::size_t n : sizes) {
+                for (std::size_t off = 0; off < n; off += piece)
+                    p.Write(std::span<const std::uint8_t>(raw).subspan(at + off, std::min(piece, n - off)));
+                p.EndStream();
+                at += n % BLOCK;
+            }
+            p.Flush();
+            EXPECT_TRUE(current.empty());
+            ASSERT_EQ(got.size(), sizes.size()) << "threads " << threads;
+            at = 0;
+            for (std::size_t i = 0; i < sizes.size(); ++i) {
+                EXPECT_EQ(got[i], own(at, sizes[i]))
+                    << "stream " << i << " threads " << threads << " piece " << piece;
+                at += sizes[i] % BLOCK;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace rf::core

@@ -11,6 +11,8 @@
 
 #include "core/assets/AtlasTable.h"
 #include "core/assets/BundleWriter.h"
+#include "core/formats/ChunkStreamWriter.h"
+#include "core/formats/FormatError.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleCreateRequest.h"
 #include "engine/assets/AssetBundleRequest.h"
@@ -21,7 +23,7 @@
 #include "engine/assets/PrefabAsset.h"
 #include "engine/assets/SpriteAsset.h"
 #include "engine/assets/TextAsset.h"
-#include "engine/assets/TextureAsset.h"
+#include "engine/graphics/Texture.h"
 #include "support/EngineFixture.h"
 
 namespace rf::engine {
@@ -38,7 +40,7 @@ BundleEntry Entry(std::string path, EAssetType type) {
     e.type = type;
     return e;
 }
-BundleEntry Texture(std::string path, std::uint32_t w, std::uint32_t h, EPixelStore store) {
+BundleEntry TextureEntry(std::string path, std::uint32_t w, std::uint32_t h, EPixelStore store) {
     auto e = Entry(std::move(path), EAssetType::Texture);
     e.texture = {w, h, store};
     return e;
@@ -142,9 +144,9 @@ class AssetBundleTest : public testing::EngineTest {
         core::BundleWriter w;
         w.AddDependency("common");
         auto raw = core::PixelStore::FromRgba32(EPixelStore::RGB24, Picture().rgba, 4, 2);
-        w.Add(Texture("UI/Atlas/Main.png", 4, 2, EPixelStore::RGB24), *raw);
-        w.Add(Texture("UI/Pic/encoded.png", 4, 2, EPixelStore::Png), ImageCodec::EncodePng(Picture()));
-        w.Add(Texture("UI/Pic/photo.jpg", 4, 2, EPixelStore::Jpeg), Jpeg(Picture()));
+        w.Add(TextureEntry("UI/Atlas/Main.png", 4, 2, EPixelStore::RGB24), *raw);
+        w.Add(TextureEntry("UI/Pic/encoded.png", 4, 2, EPixelStore::Png), ImageCodec::EncodePng(Picture()));
+        w.Add(TextureEntry("UI/Pic/photo.jpg", 4, 2, EPixelStore::Jpeg), Jpeg(Picture()));
         auto sprite = Entry("UI/Atlas/Main/btn_ok.sprite", EAssetType::Sprite);
         sprite.sprite.texture = "UI/Atlas/Main.png";
         sprite.sprite.rect[2] = 4;
@@ -185,13 +187,16 @@ TEST_F(AssetBundleTest, EveryKindOfAssetLoadsAsAnEngineObject) {
     EXPECT_EQ(bundle->name(), "ui_main");
     EXPECT_EQ(bundle->dependencies(), std::vector<std::string>{"common"});
 
-    auto raw = Load<TextureAsset>(*bundle, "Main");
-    EXPECT_EQ(raw->format(), EPixelStore::RGB24);
-    EXPECT_EQ(raw->ToRgba32(), Picture().rgba);  // rows as stored, bottom first
-    auto png = Load<TextureAsset>(*bundle, "encoded");
-    EXPECT_EQ(png->format(), EPixelStore::RGBA32);
+    auto raw = Load<Texture>(*bundle, "Main");
+    EXPECT_EQ(raw->format(), ETextureFormat::RGB24);
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(raw->DecodeToRGBA(rgba));
+    EXPECT_EQ(rgba, Picture().rgba);  // rows as stored, bottom first
+    EXPECT_EQ(raw->name(), "Main");
+    auto png = Load<Texture>(*bundle, "encoded");
+    EXPECT_EQ(png->format(), ETextureFormat::RGBA32);
     EXPECT_EQ(png->pixels(), Picture().rgba);  // decoded bottom row first
-    auto jpg = Load<TextureAsset>(*bundle, "UI/Pic/photo.jpg");
+    auto jpg = Load<Texture>(*bundle, "UI/Pic/photo.jpg");
     ASSERT_EQ(jpg->pixels().size(), 4u * 2 * 4);
     // Lossy, but the rows must not be swapped: the top row is much greener than the bottom one.
     EXPECT_GT(jpg->pixels()[4 * 4 + 1], jpg->pixels()[1] + 60);
@@ -225,7 +230,7 @@ TEST_F(AssetBundleTest, EveryKindOfAssetLoadsAsAnEngineObject) {
 
     // Ten assets made once each; asking again hands out the same objects.
     EXPECT_EQ(store->counters().assetLoads, 10u);
-    EXPECT_EQ(Load<TextureAsset>(*bundle, "Main"), raw);
+    EXPECT_EQ(Load<Texture>(*bundle, "Main"), raw);
     EXPECT_EQ(store->counters().assetLoads, 10u);
     EXPECT_EQ(store->counters().bundleReads, 1u);
 }
@@ -277,9 +282,9 @@ TEST_F(AssetBundleTest, BadBundlesAndBadAssetsFailWithClearErrors) {
     Bytes png = ImageCodec::EncodePng(Picture());
     Bytes brokenPng = png;
     brokenPng.resize(png.size() / 2);
-    w.Add(Texture("broken.png", 4, 2, EPixelStore::Png), brokenPng);
-    w.Add(Texture("liar.png", 8, 8, EPixelStore::Png), png);
-    w.Add(Texture("notjpeg.jpg", 4, 2, EPixelStore::Jpeg), Text("no jpeg here"));
+    w.Add(TextureEntry("broken.png", 4, 2, EPixelStore::Png), brokenPng);
+    w.Add(TextureEntry("liar.png", 8, 8, EPixelStore::Png), png);
+    w.Add(TextureEntry("notjpeg.jpg", 4, 2, EPixelStore::Jpeg), Text("no jpeg here"));
     w.Add(Entry("bad.wav", EAssetType::Audio), Text("RIFF"));
     w.Add(Entry("bad.prefab", EAssetType::Prefab), Text("[1, 2"));
     core::AtlasTable atlas;
@@ -329,7 +334,7 @@ TEST_F(AssetBundleTest, ReleasedAssetsStayCachedUntilAReleasePassFindsThemUnheld
     ASSERT_TRUE(bundle);
     auto sprite = Load<SpriteAsset>(*bundle, "btn_ok");
     std::weak_ptr<TextAsset> text = Load<TextAsset>(*bundle, "hello");
-    std::weak_ptr<TextureAsset> png = Load<TextureAsset>(*bundle, "encoded");
+    std::weak_ptr<Texture> png = Load<Texture>(*bundle, "encoded");
 
     bundle->Unload(false);
     EXPECT_TRUE(bundle->IsUnloaded());
@@ -347,7 +352,7 @@ TEST_F(AssetBundleTest, ReleasedAssetsStayCachedUntilAReleasePassFindsThemUnheld
     EXPECT_FALSE(sprite->texture()->pixels().empty());
 
     std::weak_ptr<SpriteAsset> watch = sprite;
-    std::weak_ptr<TextureAsset> texture = sprite->texture();
+    std::weak_ptr<Texture> texture = sprite->texture();
     sprite.reset();
     EXPECT_EQ(store->UnloadUnusedAssets(), 2u);  // the sprite, then the texture it let go
     EXPECT_TRUE(watch.expired());
@@ -358,8 +363,8 @@ TEST_F(AssetBundleTest, UnloadWithObjectsDestroysEvenHeldAssets) {
     std::string error;
     auto bundle = store->LoadBundle(Sample(), error);
     ASSERT_TRUE(bundle);
-    auto texture = Load<TextureAsset>(*bundle, "Main");
-    Ref<TextureAsset> handle(texture.get());
+    auto texture = Load<Texture>(*bundle, "Main");
+    Ref<Texture> handle(texture.get());
     auto clip = Load<AudioClip>(*bundle, "hit");
     bundle->Unload(true);
     EXPECT_FALSE(texture->IsAlive());
@@ -400,6 +405,38 @@ TEST(ImageCodec, PngRoundTripsAndBadPicturesSayWhy) {
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()).rfind("JPEG: ", 0), 0u) << e.what();
     }
+}
+
+TEST_F(AssetBundleTest, BundleRequestsTakeFileAddressesAndRefuseUnknownSchemes) {
+    core::BundleWriter w;
+    w.Add(Entry("Text/hello.txt", EAssetType::Text), Text("hello"));
+    const auto path = Write("plain.abpak", w);
+    auto byUrl = store->RequestBundle("file://" + path.string());
+    auto byPath = store->RequestBundle(path.string());
+    auto refused = store->RequestBundle("ftp://example.org/plain.abpak");
+    Steps(2);
+    ASSERT_TRUE(byUrl->IsDone() && byPath->IsDone() && refused->IsDone());
+    ASSERT_TRUE(byUrl->assetBundle());
+    EXPECT_EQ(byUrl->assetBundle()->name(), "plain");
+    EXPECT_TRUE(byPath->assetBundle());
+    EXPECT_EQ(refused->assetBundle(), nullptr);
+    EXPECT_NE(refused->error().find("ftp://example.org/plain.abpak"), std::string::npos) << refused->error();
+}
+
+TEST_F(AssetBundleTest, AChunkStreamDecodesWholeOrNotAtAll) {
+    Bytes raw(100000);
+    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    Bytes stream;
+    core::ChunkStreamWriter writer(
+        [&](const std::uint8_t* d, std::size_t n) { stream.insert(stream.end(), d, d + n); }, 4096);
+    writer.Write(raw);
+    writer.Flush();
+    EXPECT_EQ(AssetStore::DecodeChunkStream(stream), raw);
+    EXPECT_TRUE(AssetStore::DecodeChunkStream({}).empty());
+    Bytes cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(stream.size() / 2));
+    EXPECT_THROW(AssetStore::DecodeChunkStream(cut), core::FormatError);
+    Bytes noise(64, 0xFF);
+    EXPECT_THROW(AssetStore::DecodeChunkStream(noise), core::FormatError);
 }
 
 }  // namespace

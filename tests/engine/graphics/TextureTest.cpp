@@ -9,7 +9,6 @@
 #include "engine/Paths.h"
 #include "engine/assets/ImageCodec.h"
 #include "engine/assets/SpriteAsset.h"
-#include "engine/assets/TextureAsset.h"
 #include "engine/graphics/BuiltinResources.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/Texture.h"
@@ -80,20 +79,31 @@ TEST(TextureTest, SpritesClipToTheirTextureAndGiveTextureCoordinates) {
 }
 
 TEST(TextureTest, BundleAssetsBecomeTexturesAndSpritesTheUICanShow) {
-    auto asset = std::make_shared<TextureAsset>("UI/Atlas/icons.texture", 2, 2, core::EPixelStore::RGB565,
-                                                std::vector<std::uint8_t>(8, 0xFF));
+    auto asset = Texture::FromStore("UI/Atlas/icons.texture", 2, 2, core::EPixelStore::RGB565,
+                                    std::vector<std::uint8_t>(8, 0xFF));
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->name(), "icons");
     SpriteAsset spriteAsset("UI/Atlas/icons/ok.sprite", asset, Rect{0, 0, 2, 1}, Vector2{0.5f, 0},
                             SpriteBorder{1, 0, 0, 0});
     auto sprite = Sprite::FromAsset(spriteAsset);
     ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->texture(), asset);  // the bundle's own texture, not a copy
     EXPECT_EQ(sprite->texture()->format(), ETextureFormat::RGB565);
-    EXPECT_EQ(sprite->texture()->pixels(), asset->pixels());
     EXPECT_EQ(sprite->rect(), (Rect{0, 0, 2, 1}));
     EXPECT_EQ(sprite->pivot(), (Vector2{0.5f, 0}));
     EXPECT_EQ(sprite->border().left, 1);
     // Encoded stores never reach here undecoded; a mismatched payload is refused.
-    TextureAsset bad("x.texture", 4, 4, core::EPixelStore::RGBA32, std::vector<std::uint8_t>(3));
-    EXPECT_EQ(Texture::FromAsset(bad), nullptr);
+    EXPECT_EQ(Texture::FromStore("x.texture", 4, 4, core::EPixelStore::RGBA32, std::vector<std::uint8_t>(3)),
+              nullptr);
+    EXPECT_EQ(Texture::FromStore("x.png", 1, 1, core::EPixelStore::Png, std::vector<std::uint8_t>(4)),
+              nullptr);
+    // Unloading the bundle with its objects gives the pixels back; reading a pixel then fails cleanly.
+    asset->Destroy();
+    std::uint8_t px[4];
+    EXPECT_TRUE(asset->pixels().empty());
+    EXPECT_FALSE(asset->GetPixel(0, 0, px));
+    std::vector<std::uint8_t> rgba;
+    EXPECT_FALSE(asset->DecodeToRGBA(rgba));
 }
 
 class BuiltinResourcesTest : public EngineTest {
