@@ -181,11 +181,11 @@ void CheckAgainstTable(const Manifest& m, const toml::table& t, const std::strin
     for (const std::string& name : listed) {
         if (!have.insert(name).second) m.Fail(key + "." + field, "\"" + name + "\" is listed twice");
         if (!want.count(name))
-            m.Fail(key + "." + field, "\"" + name + "\" is not in the bundle built from \"" + source + "\"");
+            m.Fail(key + "." + field, "\"" + name + "\" is not in the bundle of \"" + source + "\"");
     }
     for (const std::string& name : inBundle)
         if (!have.count(name))
-            m.Fail(key + "." + field, "misses \"" + name + "\", which the bundle built from \"" + source +
+            m.Fail(key + "." + field, "misses \"" + name + "\", which the bundle of \"" + source +
                                           "\" holds (leave the key out to take the bundle's own)");
 }
 

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The demo's asset scripts end to end: the main panel and a sprite of the atlas come out of the
-# server's ui_main bundle, fetched once for both requests.
+# bundles the demo server delivered, the bundle read once for both requests.
 set -euo pipefail
 BIN=$1 ROOT=$2
 out=$("$ROOT/demo/run-demo" "$(dirname "$BIN")" 2>&1)
 fail() { echo "$1"; echo "$out"; exit 1; }
-for want in "Demo: MvResourceManager.Load gave Panel_Main = Panel_Main" \
+for want in "Demo: bundles installed" "Demo: MvResourceManager.Load gave Panel_Main = Panel_Main" \
     'Demo: MvAtlasManager.Get("Main", "Main_ok") = Main_ok' \
     "on a 32x16 texture"; do
     grep -qF "$want" <<<"$out" || fail "missing: $want"

@@ -147,10 +147,10 @@ while IFS='|' read -r name want bundles; do
     expect 2 "$RFPACK" server-tree "$M" "$WORK/bad-out"
     grep -qF -- "$want" "$WORK/err" || fail "$name: wanted \"$want\" in: $(cat "$WORK/err")"
 done <<'CASES'
-asset not in the bundle|server.toml: bundles[0].assets: "UI/Nope.prefab" is not in the bundle built from "bundles/ui_main.toml"|[[bundles]]\nname = "ui_main"\nmanifest = "bundles/ui_main.toml"\nassets = ["UI/Nope.prefab"]
-asset left out|server.toml: bundles[0].assets: misses "UI/Panels/Panel_Main.prefab", which the bundle built from "bundles/ui_main.abpak" holds|[[bundles]]\nname = "ui_main"\nfile = "bundles/ui_main.abpak"\nassets = ["UI/Atlas.asset"]
+asset not in the bundle|server.toml: bundles[0].assets: "UI/Nope.prefab" is not in the bundle of "bundles/ui_main.toml"|[[bundles]]\nname = "ui_main"\nmanifest = "bundles/ui_main.toml"\nassets = ["UI/Nope.prefab"]
+asset left out|server.toml: bundles[0].assets: misses "UI/Panels/Panel_Main.prefab", which the bundle of "bundles/ui_main.abpak" holds|[[bundles]]\nname = "ui_main"\nfile = "bundles/ui_main.abpak"\nassets = ["UI/Atlas.asset"]
 asset twice|server.toml: bundles[0].assets: "UI/Atlas.asset" is listed twice|[[bundles]]\nname = "ui_main"\nfile = "bundles/ui_main.abpak"\nassets = ["UI/Atlas.asset", "UI/Atlas.asset"]
-dependency disagrees|server.toml: bundles[1].dependencies: "common" is not in the bundle built from "bundles/big.toml"|[[bundles]]\nname = "ui_main"\nfile = "bundles/ui_main.abpak"\n[[bundles]]\nname = "big"\nmanifest = "bundles/big.toml"\ndependencies = ["common"]
+dependency disagrees|server.toml: bundles[1].dependencies: "common" is not in the bundle of "bundles/big.toml"|[[bundles]]\nname = "ui_main"\nfile = "bundles/ui_main.abpak"\n[[bundles]]\nname = "big"\nmanifest = "bundles/big.toml"\ndependencies = ["common"]
 dependency left out|server.toml: bundles[0].dependencies: misses "ui_main"|[[bundles]]\nname = "big"\nfile = "bundles/big.abpak"\ndependencies = []
 assets not a list|server.toml: bundles[0].assets: must be an array of strings|[[bundles]]\nname = "ui_main"\nfile = "bundles/ui_main.abpak"\nassets = "UI/Atlas.asset"
 file and manifest|server.toml: bundles[0]: give either "file" (a built bundle) or "manifest" (a bundle manifest)|[[bundles]]\nname = "ui_main"\nfile = "bundles/ui_main.abpak"\nmanifest = "bundles/ui_main.toml"

@@ -9,16 +9,18 @@ end
 
 function AssetDemo.Start()
     coroutine.start(function()
-        -- The bundle list tells the asset service which bundle holds which asset; bundles that are
-        -- not installed are fetched from the server when first asked for, and not saved.
-        if MvResourceManager.ReadText("ResourceList.dat") == "" then
-            local list = MvResourceManager.DownloadText("Resources/ResourceList.dat", true)
-            if list == nil then
-                Util.LogError("Demo: the server has no bundle list")
+        -- The bundles and base packages the server lists, installed (a second call waits for a run
+        -- already under way). Bundles the list names but the run left on the server are fetched when
+        -- first asked for, and not saved.
+        MvResourceManager.LoadAllAssets()
+        while not MvResourceManager.loaded do
+            if MvResourceManager.state ~= 0 then
+                Util.LogError("Demo: the bundle update failed, state " .. tostring(MvResourceManager.state))
                 return
             end
-            MvResourceManager.WriteText("ResourceList.dat", list)
+            coroutine.step(1)
         end
+        Util.Log("Demo: bundles installed")
 
         MvResourceManager.Load("Panel_Main", "UI", function(name, asset)
             Util.Log("Demo: MvResourceManager.Load gave " .. name .. " = " .. Describe(asset))

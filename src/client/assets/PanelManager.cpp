@@ -8,10 +8,10 @@
 #include "client/context/Facade.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/LayerMask.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
 #include "engine/assets/PrefabAsset.h"
-#include "engine/scenes/SceneLoader.h"
 
 namespace rf {
 
@@ -60,24 +60,19 @@ engine::GameObject* PanelManager::OnPanelLoaded(const std::string& name,
                                                 const script::FunctionRef& func) {
     if (results.empty()) return nullptr;
     auto prefab = std::dynamic_pointer_cast<engine::PrefabAsset>(results.front());
-    engine::Engine* engine = engine::Engine::Current();
-    if (!prefab || !engine) return nullptr;
+    if (!prefab || !engine::Engine::Current()) return nullptr;
     const std::string assetName = name + PANEL_SUFFIX;
     engine::Transform* parent = Parent();
-    std::vector<engine::GameObject*> made;
+    engine::GameObject* panel = nullptr;
     try {
-        made = engine::SceneLoader(engine->Kinds())
-                   .InstantiateText(prefab->scene().dump(), prefab->name(), parent);
+        panel = prefab->Instantiate(parent);
     } catch (const std::exception& e) {
         engine::Log::Error("CreatePanel::>> " + name + " : " + e.what());
         return nullptr;
     }
-    if (made.empty()) return nullptr;
-    // A template holds one panel; should it hold more roots, the first is the panel.
-    for (std::size_t i = 1; i < made.size(); ++i) engine::GameObject::Destroy(made[i]);
-    engine::GameObject* panel = made.front();
+    if (!panel) return nullptr;
     panel->SetName(assetName);
-    panel->SetLayer(0);  // "Default", the first layer
+    panel->SetLayer(engine::LayerMask::NameToLayer(PANEL_LAYER));
     if (parent) panel->transform()->SetParent(parent, false);
     panel->transform()->SetLocalScale({1, 1, 1});
     panel->transform()->SetLocalPosition({0, 0, 0});

@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 #include "engine/WebRequest.h"
 #include "engine/assets/ImageCodec.h"
-#include "engine/assets/TextureAsset.h"
+#include "engine/graphics/Texture.h"
 #include "script/ByteArray.h"
 
 namespace rf {
@@ -26,11 +26,11 @@ std::optional<std::string> FetchSync(const std::string& url) {
 }
 
 engine::Enumerator FetchTexture(std::string name,
-                                std::function<void(std::shared_ptr<engine::TextureAsset>)> done) {
+                                std::function<void(std::shared_ptr<engine::Texture>)> done) {
     const std::string url = MvResourceManager::GetCommonPath(name, false);
     auto request = WebRequest::Get(url);
     co_yield request->Send();
-    std::shared_ptr<engine::TextureAsset> texture;
+    std::shared_ptr<engine::Texture> texture;
     if (!request->error().empty()) {
         engine::Log::Error("Download " + url + " Fail !! " + request->error());
     } else {
@@ -42,13 +42,15 @@ engine::Enumerator FetchTexture(std::string name,
 
 }  // namespace
 
-std::shared_ptr<engine::TextureAsset> WebFetches::DecodeTexture(const std::string& name,
-                                                                const std::string& body) {
+std::shared_ptr<engine::Texture> WebFetches::DecodeTexture(const std::string& name, const std::string& body) {
     try {
         auto image = engine::ImageCodec::Decode(
             std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
-        return std::make_shared<engine::TextureAsset>(name, image.width, image.height,
-                                                      core::EPixelStore::RGBA32, std::move(image.rgba));
+        auto texture = engine::Texture::FromStore(name, image.width, image.height, core::EPixelStore::RGBA32,
+                                                  std::move(image.rgba));
+        if (!texture)
+            engine::Log::Error("Texture " + name + " Fail !! decoded picture does not fill its size");
+        return texture;
     } catch (const std::exception& e) {
         engine::Log::Error("Texture " + name + " Fail !! " + e.what());
         return nullptr;
@@ -64,14 +66,13 @@ std::shared_ptr<script::ByteArray> WebFetches::DownloadFile(const std::string& n
     return body ? script::ByteArray::FromString(*body) : nullptr;
 }
 
-std::shared_ptr<engine::TextureAsset> WebFetches::DownloadTexture(const std::string& name,
-                                                                  bool withPlatformText) {
+std::shared_ptr<engine::Texture> WebFetches::DownloadTexture(const std::string& name, bool withPlatformText) {
     auto body = FetchSync(MvResourceManager::GetCommonPath(name, withPlatformText));
     return body ? DecodeTexture(name, *body) : nullptr;
 }
 
 void WebFetches::LoadTexture(const std::string& name, script::FunctionRef callback) {
-    Routines::Start(FetchTexture(name, [callback](std::shared_ptr<engine::TextureAsset> texture) {
+    Routines::Start(FetchTexture(name, [callback](std::shared_ptr<engine::Texture> texture) {
         if (texture && callback) callback.Call(texture);
     }));
 }
@@ -79,7 +80,7 @@ void WebFetches::LoadTexture(const std::string& name, script::FunctionRef callba
 void WebFetches::LoadTextureByRoutine(const std::string& fileName, int index, script::FunctionRef luaFun,
                                       script::FunctionRef exception) {
     Routines::Start(
-        FetchTexture(fileName, [index, luaFun, exception](std::shared_ptr<engine::TextureAsset> texture) {
+        FetchTexture(fileName, [index, luaFun, exception](std::shared_ptr<engine::Texture> texture) {
             if (texture) {
                 if (luaFun) luaFun.Call(texture, index);
             } else if (exception) {

@@ -9,7 +9,7 @@
 #include "script/FunctionRef.h"
 
 namespace rf::engine {
-class TextureAsset;
+class Texture;
 }
 namespace rf::script {
 class ByteArray;
@@ -21,8 +21,7 @@ class WebFetches {
   public:
     static std::optional<std::string> DownloadText(const std::string& name, bool withPlatformText);
     static std::shared_ptr<script::ByteArray> DownloadFile(const std::string& name, bool withPlatformText);
-    static std::shared_ptr<engine::TextureAsset> DownloadTexture(const std::string& name,
-                                                                 bool withPlatformText);
+    static std::shared_ptr<engine::Texture> DownloadTexture(const std::string& name, bool withPlatformText);
     // callback(texture) once fetched and decoded; nothing (but a log line) on failure.
     static void LoadTexture(const std::string& name, script::FunctionRef callback);
     // luaFun(texture, index) on success, exception(index) on failure, each when given.
@@ -37,8 +36,7 @@ class WebFetches {
 
     // The picture in a fetched body, named after what was asked for; null (logged) when it does not
     // decode.
-    static std::shared_ptr<engine::TextureAsset> DecodeTexture(const std::string& name,
-                                                               const std::string& body);
+    static std::shared_ptr<engine::Texture> DecodeTexture(const std::string& name, const std::string& body);
 };
 
 }  // namespace rf

@@ -6,8 +6,10 @@
 #include "client/assets/MvHttp.h"
 #include "client/assets/PanelManager.h"
 #include "client/assets/ResourceManager.h"
+#include "client/assets/SoundManager.h"
 #include "client/assets/WebFetches.h"
-#include "engine/assets/TextureAsset.h"
+#include "engine/assets/AudioClip.h"
+#include "engine/graphics/Texture.h"
 #include "script/ByteArray.h"
 #include "script/BytesArg.h"
 #include "script/Class.h"
@@ -72,6 +74,13 @@ void RegisterAssetsBindings(script::State& state) {
         .Base<engine::Behaviour>()
         .Method<&PanelManager::CreatePanel>("CreatePanel")
         .Method<&PanelManager::ClosePanel>("ClosePanel");
+    script::Class<SoundManager>(state, "SoundManager")
+        .Base<engine::Behaviour>()
+        .Method<&SoundManager::LoadAudioClip>("LoadAudioClip")
+        .Method("CanPlayBackSound", [](SoundManager&) { return SoundManager::CanPlayBackSound(); })
+        .Method("CanPlaySoundEffect", [](SoundManager&) { return SoundManager::CanPlaySoundEffect(); })
+        .Method<&SoundManager::PlayBacksound>("PlayBacksound")
+        .Method<&SoundManager::Play>("Play");
     script::Class<>(state, "MvHttp").Function<&MvHttp::Post>("Post").Function<&MvHttp::Get>("Get");
     script::Class<>(state, "MvAtlasManager")
         .Function<&MvAtlasManager::Initialize>("Initialize")

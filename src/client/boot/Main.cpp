@@ -5,6 +5,7 @@
 #include "client/assets/LuaResLoader.h"
 #include "client/assets/PanelManager.h"
 #include "client/assets/ResourceManager.h"
+#include "client/assets/SoundManager.h"
 #include "client/boot/LuaConst.h"
 #include "client/bridge/LuaManager.h"
 #include "client/bridge/Util.h"
@@ -13,6 +14,7 @@
 #include "client/net/NetworkManager.h"
 #include "client/update/MvResourceManager.h"
 #include "engine/Screen.h"
+#include "engine/audio/AudioSource.h"
 
 namespace rf {
 
@@ -66,6 +68,11 @@ void Main::Update() {
             // The framework's own loaders, registered nowhere else, so the scripts' getters find them.
             facade.AddManager<ResourceManager>("ResourceManager");
             facade.AddManager<PanelManager>("PanelManager");
+            if (!facade.ManagerObject()->GetComponent<engine::AudioSource>()) {
+                auto* music = facade.ManagerObject()->AddComponent<engine::AudioSource>();
+                music->SetPlayOnAwake(false);
+            }
+            facade.AddManager<SoundManager>("SoundManager");
             luaManager = facade.GetManager<LuaManager>("LuaManager");
             if (luaManager) {
                 luaManager->SetFileReader(std::make_shared<LuaResLoader>(LuaConst::luaResDir()));

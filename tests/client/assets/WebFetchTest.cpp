@@ -16,7 +16,7 @@
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/ImageCodec.h"
 #include "engine/assets/TextAsset.h"
-#include "engine/assets/TextureAsset.h"
+#include "engine/graphics/Texture.h"
 #include "script/ByteArray.h"
 #include "script/State.h"
 #include "support/LogCapture.h"
@@ -191,8 +191,8 @@ TEST_F(WebFetchTest, TextsFilesAndTexturesComeFromTheCommonPath) {
     EXPECT_EQ(WebFetches::DownloadFile("notice.txt", true), nullptr);
     auto texture = WebFetches::DownloadTexture("pic.png", true);
     ASSERT_TRUE(texture);
-    EXPECT_EQ(texture->width(), 3u);
-    EXPECT_EQ(texture->height(), 2u);
+    EXPECT_EQ(texture->width(), 3);
+    EXPECT_EQ(texture->height(), 2);
     EXPECT_EQ(WebFetches::DownloadTexture("broken.png", false), nullptr);
     EXPECT_TRUE(log.Logged(engine::ELogLevel::Error, "Texture broken.png Fail !! "));
 }

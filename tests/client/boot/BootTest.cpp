@@ -118,6 +118,7 @@ TEST_F(BootTest, StartAndWakeSettings) {
     // The framework's own loaders are registered right after the start-up step.
     EXPECT_NE(Facade::Instance().GetManager("ResourceManager"), nullptr);
     EXPECT_NE(Facade::Instance().GetManager("PanelManager"), nullptr);
+    EXPECT_NE(Facade::Instance().GetManager("SoundManager"), nullptr);
     EXPECT_TRUE(Facade::Instance().HasCommand("DispatchMessage"));
     EXPECT_FALSE(Facade::Instance().HasCommand("StartUp")) << "start-up runs once and is removed";
 }
@@ -232,6 +233,7 @@ Game = {}
 function Game.Start()
     Util.Log("res " .. tostring(LuaHelper.GetResManager() ~= nil))
     Util.Log("panel " .. tostring(LuaHelper.GetPanelManager() ~= nil))
+    Util.Log("sound " .. tostring(LuaHelper.GetSoundManager():CanPlayBackSound()))
     Util.Log("from " .. require("Logic.Where"))
     local ok, err = pcall(require, "Logic.Nowhere")
     Util.Log("missing " .. tostring(ok))
@@ -247,6 +249,7 @@ end
     Steps(6);
     EXPECT_EQ(FramesOf("res true").size(), 1u);
     EXPECT_EQ(FramesOf("panel true").size(), 1u);
+    EXPECT_EQ(FramesOf("sound true").size(), 1u);
     EXPECT_EQ(FramesOf("from downloaded").size(), 1u);
     EXPECT_EQ(FramesOf("missing false").size(), 1u);
     EXPECT_TRUE(Logged(engine::ELogLevel::Error, "no file './Resources/Logic/Nowhere.lua'"));
