@@ -7,6 +7,7 @@
 #include "client/context/ClientContext.h"
 #include "client/update/MvResourceManager.h"
 #include "client/update/RMSPackedLoad.h"
+#include "client/update/RMSWebLoad.h"
 #include "engine/Engine.h"
 #include "engine/FramePhase.h"
 #include "engine/GameObject.h"
@@ -29,11 +30,10 @@ void ProgressDisplay::Start(engine::Engine& engine) {
         const RMSPackedLoad& queue = RMSPackedLoad::Instance();
         return Counters{queue.downloadedSize, queue.totalDownloadSize};
     });
-    // The bundle queue joins the same way, beside this call:
-    //     ProgressDisplay::Current().AddQueue("bundles", [] {
-    //         const RMSWebLoad& queue = RMSWebLoad::Instance();
-    //         return ProgressDisplay::Counters{queue.downloadedSize, queue.totalDownloadSize};
-    //     });
+    display.AddQueue("bundles", [] {
+        const RMSWebLoad& queue = RMSWebLoad::Instance();
+        return Counters{queue.downloadedSize, queue.totalDownloadSize};
+    });
     engine.AddHook(engine::EFramePhase::EndOfFrame, [line, &engine] {
         engine::WebClient& web = engine.Web();
         line->Set(
