@@ -31,11 +31,10 @@ class ProgressDisplay {
 
     // The run's display, kept in the client's context.
     static ProgressDisplay& Current();
-    // Feeds the run's status line at the end of every frame when it draws on a terminal; the image
-    // queue's counters are on it from the start.
+    // Feeds the run's status line at the end of every frame when it draws on a terminal; the image and
+    // bundle queues' counters are on it from the start.
     static void Start(engine::Engine& engine);
     // Adds a download queue to the line, shown as "label bytes / total" while its total is above 0.
-    // The bundle queue joins here: AddQueue("bundles", [] { ...its downloadedSize, totalDownloadSize })
     void AddQueue(std::string label, CounterSource counters);
 
     // The line for the run's state at time now (seconds), given the web client's received bytes and
