@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "BundleManifest.h"
-#include "StreamQueue.h"
+#include "MemberQueue.h"
 #include "core/assets/BundleTable.h"
 #include "core/formats/BundleList.h"
 #include "core/formats/FormatError.h"
@@ -117,9 +117,16 @@ void Write(const fs::path& p, std::string_view bytes) {
     rf::engine::WriteFileAtomic(p, bytes);
 }
 
-std::string Md5(std::string_view bytes) {
-    return rf::core::Md5Text::Of(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+// Makes base and every folder below it that names (relative to base, in byte order) sit in, each once.
+void MakeFolders(const fs::path& base, const std::vector<std::string>& names) {
+    fs::create_directories(base);
+    std::string last;
+    for (const std::string& name : names) {
+        std::string folder = fs::path(name).parent_path().generic_string();
+        if (folder.empty() || folder == last) continue;
+        fs::create_directories(base / folder);
+        last = std::move(folder);
+    }
 }
 
 // Every regular file below folder as a name relative to it ("/" separators), in byte order.
@@ -212,7 +219,8 @@ void ServerTree::Build(const fs::path& content, const fs::path& out, unsigned jo
     const fs::path kvr = out / "kvr";
     const fs::path root = kvr / version;
 
-    // The version file: older records first, then one per application version served by this tree.
+    // The version file: older records first, then one per application version served by this tree. It
+    // and the download records are written last, so a server never names a version not yet complete.
     nlohmann::json versions = nlohmann::json::array();
     for (auto& [key, t] : m.Tables("older")) {
         m.CheckKeys(*t, key, {"exe", "data"});
@@ -221,139 +229,156 @@ void ServerTree::Build(const fs::path& content, const fs::path& out, unsigned jo
     }
     for (const std::string& exe : m.Strings(table, "", "app_versions"))
         versions.push_back({{"ExeVer", exe}, {"DataVer", version}});
-    Write(kvr / "ResourcePath_ANDROID.dat", versions.dump(2) + "\n");
     nlohmann::json downloads = nlohmann::json::array();
     for (auto& [key, t] : m.Tables("app_download")) {
         m.CheckKeys(*t, key, {"platform", "url"});
         downloads.push_back(
             {{"Platform", m.String(*t, key, "platform", true)}, {"Url", m.String(*t, key, "url", true)}});
     }
-    Write(kvr / "APP_DownloadPath.dat", downloads.dump(2) + "\n");
 
-    // Scripts.
-    if (const toml::node* node = table.get("scripts")) {
-        const toml::table* t = node->as_table();
-        if (!t) m.Fail("scripts", "must be a table");
-        m.CheckKeys(*t, "scripts", {"dir"});
-        fs::path dir = m.Folder(content, "scripts.dir", m.String(*t, "scripts", "dir", true));
-        std::vector<PackLine> lines;
-        for (const std::string& name : FilesBelow(m, "scripts.dir", dir)) {
-            std::string bytes = Read(dir / name);
-            lines.push_back({PackLine::EStatus::Ok, name, Md5(bytes), 0, 0});
-            Write(root / "LuaScripts" / name, bytes);
-        }
-        Write(root / "LuaScripts" / "LuaScripts.dat", PackList::Format(lines, EPackListKind::Script));
-    }
-
-    // Data and image lists. The image members and the bundles are compressed through one pool; their
-    // lists are written once every member is out.
-    StreamQueue streams(jobs);
-    struct ImageList {
+    // Every member of the lists below is read, digested, compressed where it is served compressed, and
+    // written on the queue's workers, while this thread goes on through the manifest. The lists keep a
+    // line per member in name order, filled in by the member's handler, and are written once every
+    // member is out. The records the handlers fill must outlive the queue, so they come first.
+    struct MemberList {
         fs::path file;
+        EPackListKind kind;
         std::vector<PackLine> lines;
     };
-    std::deque<ImageList> imageLists;
-    std::set<std::string> listNames;
-    for (const char* kind : {"data", "images"}) {
-        const bool images = std::string(kind) == "images";
-        for (auto& [key, t] : m.Tables(kind)) {
-            m.CheckKeys(*t, key, {"list", "dir"});
-            std::string list = m.String(*t, key, "list", true);
-            m.CheckListName(key + ".list", list);
-            if (!listNames.insert(list).second) m.Fail(key + ".list", "\"" + list + "\" is listed twice");
-            fs::path dir = m.Folder(content, key + ".dir", m.String(*t, key, "dir", true));
-            fs::path listFile = root / "ResourcesPacked" / (list + ".dat");
-            ImageList* imageList = nullptr;
-            if (images) imageList = &imageLists.emplace_back(ImageList{listFile, {}});
-            std::vector<PackLine> lines;
-            for (const std::string& file : FilesBelow(m, key + ".dir", dir)) {
-                std::string name = list + "/" + file;
-                std::string bytes = Read(dir / file);
-                PackLine line{PackLine::EStatus::Ok, name, Md5(bytes), Size32(m, key, bytes.size()), 0};
-                if (images) {
-                    std::size_t at = imageList->lines.size();
-                    imageList->lines.push_back(std::move(line));
-                    streams.Add(root / "ResourcesPacked" / (name + ".lz4"), bytes,
-                                [&m, key, imageList, at](const std::string& served) {
-                                    imageList->lines[at].packedSize = Size32(m, key, served.size());
-                                });
-                } else {
-                    Write(root / "ResourcesPacked" / name, bytes);
-                    lines.push_back(std::move(line));
-                }
-            }
-            if (!images) Write(listFile, PackList::Format(lines, EPackListKind::Data));
-        }
-    }
-
-    // Bundles, each built from its manifest or taken as its installed file, with its assets and
-    // dependencies read from its own table; served as LZ4 streams.
+    std::deque<MemberList> memberLists;
     BundleContainer resources;
     resources.version = version;
     std::map<std::string, std::string> installed;  // bundle name -> its installed bytes
-    for (auto& [key, t] : m.Tables("bundles")) {
-        m.CheckKeys(*t, key, {"name", "file", "manifest", "assets", "dependencies", "late"});
-        BundleInfo info;
-        info.name = m.String(*t, key, "name", true);
-        if (!rf::core::ResourceNames::IsSafeMemberName(info.name) || info.name == "ResourceList")
-            m.Fail(key + ".name", "\"" + info.name + "\" must be a plain file name");
-        if (resources.bundles.count(info.name))
-            m.Fail(key + ".name", "\"" + info.name + "\" is listed twice");
-        const bool fromManifest = t->get("manifest") != nullptr;
-        if (fromManifest == (t->get("file") != nullptr))
-            m.Fail(key, "give either \"file\" (a built bundle) or \"manifest\" (a bundle manifest)");
-        const std::string sourceKey = key + (fromManifest ? ".manifest" : ".file");
-        std::string source = m.String(*t, key, fromManifest ? "manifest" : "file", true);
-        std::error_code error;
-        if (!rf::core::ResourceNames::IsSafeName(source)) m.Fail(sourceKey, "must be a file inside CONTENT");
-        if (!fs::is_regular_file(content / source, error))
-            m.Fail(sourceKey, "\"" + source + "\" is not a file");
-        std::string bytes;
-        if (fromManifest) {
-            rf::core::BundleWriter writer = BundleManifest::Load(content / source);
-            try {
-                writer.Finish([&bytes](const std::uint8_t* d, std::size_t n) {
-                    bytes.append(reinterpret_cast<const char*>(d), n);
-                });
-            } catch (const rf::core::FormatError& e) {
-                m.Fail(sourceKey, "\"" + source + "\" does not build: " + e.what());
+    MemberQueue queue(jobs);
+    try {
+        // Scripts.
+        if (const toml::node* node = table.get("scripts")) {
+            const toml::table* t = node->as_table();
+            if (!t) m.Fail("scripts", "must be a table");
+            m.CheckKeys(*t, "scripts", {"dir"});
+            fs::path dir = m.Folder(content, "scripts.dir", m.String(*t, "scripts", "dir", true));
+            std::vector<std::string> names = FilesBelow(m, "scripts.dir", dir);
+            MemberList& list = memberLists.emplace_back(
+                MemberList{root / "LuaScripts" / "LuaScripts.dat", EPackListKind::Script, {}});
+            list.lines.resize(names.size());
+            MakeFolders(root / "LuaScripts", names);
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                PackLine& line = list.lines[i];
+                line = {PackLine::EStatus::Ok, names[i], "", 0, 0};
+                queue.AddFile(dir / names[i], root / "LuaScripts" / names[i], MemberQueue::ECoding::Plain,
+                              true, [&line](const MemberQueue::Served& served) { line.md5 = served.md5; });
             }
-        } else {
-            bytes = Read(content / source);
         }
-        rf::core::BundleTable table;
-        try {
-            table = rf::core::BundleTable::Parse(
-                std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-        } catch (const rf::core::FormatError& e) {
-            m.Fail(sourceKey, "\"" + source + "\" is not a bundle: " + e.what());
+
+        // Data and image lists; the image members are served as LZ4 streams.
+        std::set<std::string> listNames;
+        for (const char* kind : {"data", "images"}) {
+            const bool images = std::string(kind) == "images";
+            for (auto& [key, t] : m.Tables(kind)) {
+                m.CheckKeys(*t, key, {"list", "dir"});
+                std::string listName = m.String(*t, key, "list", true);
+                m.CheckListName(key + ".list", listName);
+                if (!listNames.insert(listName).second)
+                    m.Fail(key + ".list", "\"" + listName + "\" is listed twice");
+                fs::path dir = m.Folder(content, key + ".dir", m.String(*t, key, "dir", true));
+                std::vector<std::string> files = FilesBelow(m, key + ".dir", dir);
+                MemberList& list =
+                    memberLists.emplace_back(MemberList{root / "ResourcesPacked" / (listName + ".dat"),
+                                                        images ? EPackListKind::Image : EPackListKind::Data,
+                                                        {}});
+                list.lines.resize(files.size());
+                MakeFolders(root / "ResourcesPacked" / listName, files);
+                for (std::size_t i = 0; i < files.size(); ++i) {
+                    std::string name = listName + "/" + files[i];
+                    PackLine& line = list.lines[i];
+                    line = {PackLine::EStatus::Ok, name, "", 0, 0};
+                    fs::path served = root / "ResourcesPacked" / (images ? name + ".lz4" : name);
+                    queue.AddFile(dir / files[i], std::move(served),
+                                  images ? MemberQueue::ECoding::Lz4 : MemberQueue::ECoding::Plain, true,
+                                  [&m, key, images, &line](const MemberQueue::Served& s) {
+                                      line.md5 = s.md5;
+                                      line.size = Size32(m, key, s.rawSize);
+                                      if (images) line.packedSize = Size32(m, key, s.bytes.size());
+                                  });
+                }
+            }
         }
-        for (const auto& asset : table.assets) info.assets.push_back(asset.path);
-        info.dependencies = table.dependencies;
-        CheckAgainstTable(m, *t, key, "assets", source, info.assets);
-        CheckAgainstTable(m, *t, key, "dependencies", source, info.dependencies);
-        info.path = info.name;
-        info.late = m.Bool(*t, key, "late");
-        const std::string name = info.name;
-        BundleInfo& listed = resources.bundles[name];
-        listed = std::move(info);
-        streams.Add(root / "Android" / "Resources" / (listed.name + ".abpak"), bytes,
-                    [&listed](const std::string& served) {
-                        listed.crc = BundleContainer::CrcOf(served);
-                        listed.size = static_cast<std::int64_t>(served.size());
+
+        // Bundles, each built from its manifest or taken as its installed file, with its assets and
+        // dependencies read from its own table; served as LZ4 streams.
+        bool bundleFolder = false;
+        for (auto& [key, t] : m.Tables("bundles")) {
+            m.CheckKeys(*t, key, {"name", "file", "manifest", "assets", "dependencies", "late"});
+            BundleInfo info;
+            info.name = m.String(*t, key, "name", true);
+            if (!rf::core::ResourceNames::IsSafeMemberName(info.name) || info.name == "ResourceList")
+                m.Fail(key + ".name", "\"" + info.name + "\" must be a plain file name");
+            if (resources.bundles.count(info.name))
+                m.Fail(key + ".name", "\"" + info.name + "\" is listed twice");
+            const bool fromManifest = t->get("manifest") != nullptr;
+            if (fromManifest == (t->get("file") != nullptr))
+                m.Fail(key, "give either \"file\" (a built bundle) or \"manifest\" (a bundle manifest)");
+            const std::string sourceKey = key + (fromManifest ? ".manifest" : ".file");
+            std::string source = m.String(*t, key, fromManifest ? "manifest" : "file", true);
+            std::error_code error;
+            if (!rf::core::ResourceNames::IsSafeName(source))
+                m.Fail(sourceKey, "must be a file inside CONTENT");
+            if (!fs::is_regular_file(content / source, error))
+                m.Fail(sourceKey, "\"" + source + "\" is not a file");
+            std::string bytes;
+            if (fromManifest) {
+                rf::core::BundleWriter writer = BundleManifest::Load(content / source);
+                try {
+                    writer.Finish([&bytes](const std::uint8_t* d, std::size_t n) {
+                        bytes.append(reinterpret_cast<const char*>(d), n);
                     });
-        installed[listed.name] = std::move(bytes);
+                } catch (const rf::core::FormatError& e) {
+                    m.Fail(sourceKey, "\"" + source + "\" does not build: " + e.what());
+                }
+            } else {
+                bytes = Read(content / source);
+            }
+            rf::core::BundleTable bundleTable;
+            try {
+                bundleTable = rf::core::BundleTable::Parse(
+                    std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+            } catch (const rf::core::FormatError& e) {
+                m.Fail(sourceKey, "\"" + source + "\" is not a bundle: " + e.what());
+            }
+            for (const auto& asset : bundleTable.assets) info.assets.push_back(asset.path);
+            info.dependencies = bundleTable.dependencies;
+            CheckAgainstTable(m, *t, key, "assets", source, info.assets);
+            CheckAgainstTable(m, *t, key, "dependencies", source, info.dependencies);
+            info.path = info.name;
+            info.late = m.Bool(*t, key, "late");
+            const std::string name = info.name;
+            BundleInfo& listed = resources.bundles[name];
+            listed = std::move(info);
+            // The map's nodes stay where they are, so the queue may read the bytes and the handler
+            // fill in the record while later bundles are added.
+            const std::string& kept = installed[name] = std::move(bytes);
+            if (!bundleFolder) fs::create_directories(root / "Android" / "Resources");
+            bundleFolder = true;
+            queue.AddBytes(kept, root / "Android" / "Resources" / (name + ".abpak"),
+                           MemberQueue::ECoding::Lz4, false, [&listed](const MemberQueue::Served& served) {
+                               listed.crc = BundleContainer::CrcOf(served.bytes);
+                               listed.size = static_cast<std::int64_t>(served.bytes.size());
+                           });
+        }
+        for (auto& [name, info] : resources.bundles)
+            for (const std::string& dependency : info.dependencies)
+                if (!resources.bundles.count(dependency))
+                    m.Fail("bundles",
+                           "\"" + name + "\" depends on \"" + dependency + "\", which is not a bundle");
+        if (std::string cycle = DependencyCycle(resources.bundles); !cycle.empty())
+            m.Fail("bundles", "the dependencies go round in a cycle: " + cycle);
+        queue.Finish();
+    } catch (...) {
+        // A member added before this point that failed came first, and its failure is the one told.
+        queue.Finish();
+        throw;
     }
-    for (auto& [name, info] : resources.bundles)
-        for (const std::string& dependency : info.dependencies)
-            if (!resources.bundles.count(dependency))
-                m.Fail("bundles",
-                       "\"" + name + "\" depends on \"" + dependency + "\", which is not a bundle");
-    if (std::string cycle = DependencyCycle(resources.bundles); !cycle.empty())
-        m.Fail("bundles", "the dependencies go round in a cycle: " + cycle);
-    streams.Finish();
-    for (const ImageList& list : imageLists)
-        Write(list.file, PackList::Format(list.lines, EPackListKind::Image));
+    for (const MemberList& list : memberLists) Write(list.file, PackList::Format(list.lines, list.kind));
     Write(root / "Android" / "Resources" / "ResourceList.dat", resources.Write(false));
 
     // Packages.
@@ -416,6 +441,8 @@ void ServerTree::Build(const fs::path& content, const fs::path& out, unsigned jo
     }
     Write(root / "Android" / "BasePackage" / "BasePackageList.dat", basePackages.Write(false));
     Write(root / "Android" / "PatchData" / "PatchDataList.dat", patchPackages.Write(false));
+    Write(kvr / "APP_DownloadPath.dat", downloads.dump(2) + "\n");
+    Write(kvr / "ResourcePath_ANDROID.dat", versions.dump(2) + "\n");
 }
 
 void AddServerTreeVerb(CLI::App& app, Action& action) {
