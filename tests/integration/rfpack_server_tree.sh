@@ -75,14 +75,29 @@ for line in open(tree + "/ResourcesPacked/Jma.dat", encoding="utf-8-sig").read()
     raw = unpack(member)
     check(len(raw) == size and hashlib.md5(raw).hexdigest().upper() == md5, name + " raw size or md5")
     check(raw == open(content + "/jma/" + name.split("/", 1)[1], "rb").read(), name + " content")
+# Data members and scripts: served as they are, each list line with the content's MD5 (and size).
+def lines(path):
+    return [l.split("|") for l in open(path, encoding="utf-8-sig").read().split("\n") if l.strip()]
+data = lines(tree + "/ResourcesPacked/Data.dat")
+check([f[0] for f in data] == ["Data/items.txt", "Data/sects.txt"], "data list names: %s" % data)
+for f in data:
+    raw = open(content + "/data/" + f[0].split("/", 1)[1], "rb").read()
+    check(open(tree + "/ResourcesPacked/" + f[0], "rb").read() == raw, f[0] + " served bytes")
+    check(f[1] == hashlib.md5(raw).hexdigest().upper() and int(f[2]) == len(raw), f[0] + " md5 or size")
+scripts = lines(tree + "/LuaScripts/LuaScripts.dat")
+check(len(scripts) > 0 and [f[0] for f in scripts] == sorted(f[0] for f in scripts), "script list order")
+for f in scripts:
+    raw = open(content + "/scripts/" + f[0], "rb").read()
+    check(open(tree + "/LuaScripts/" + f[0], "rb").read() == raw, f[0] + " served bytes")
+    check(f[1] == hashlib.md5(raw).hexdigest().upper(), f[0] + " md5")
 for b in bad: print("FAIL:", b)
 sys.exit(1 if bad else 0)
 PY
 
-# Content of several chunks, so the threads share real work: pictures from 0 bytes to 3 blocks and a
-# bundle with a 2.5 MiB asset.
+# Content of several chunks, so the threads share real work: pictures from 0 bytes to 3 blocks, many
+# small ones that finish in any order, data files and scripts, and a bundle with a 2.5 MiB asset.
 C=$WORK/content
-mkdir -p "$C/jma/sub" "$C/bundles"
+mkdir -p "$C/jma/sub" "$C/jma/many" "$C/bundles" "$C/data/deep/er" "$C/scripts/Lua"
 cp -r "$ROOT/demo/bundles/." "$C/bundles/"
 python3 - "$C" <<'PY'
 import random, sys
@@ -92,12 +107,18 @@ words = b"sword monk river qi temple jade wind blade "
 def mixed(n): return (words * (n // len(words) + 1))[: n // 2] + r.randbytes(n - n // 2)
 for name, n in [("empty.jma", 0), ("one.jma", 1), ("block.jma", 1048576), ("sub/big.jma", 3 * 1048576 + 5)]:
     open(c + "/jma/" + name, "wb").write(mixed(n))
+for i in range(64):
+    open(c + "/jma/many/p%02d.jma" % i, "wb").write(mixed(r.randrange(0, 300000)))
+for i in range(24):
+    open(c + "/data/" + ("deep/er/" if i % 3 else "") + "d%02d.txt" % i, "wb").write(mixed(r.randrange(0, 90000)))
+    open(c + "/scripts/Lua/s%02d.lua" % i, "wb").write(b"return %d\n" % i)
 open(c + "/bundles/blob.bin", "wb").write(mixed(2621440))
 open(c + "/bundles/big.toml", "w").write('dependencies = ["ui_main"]\n[[asset]]\npath = "Data/blob.bytes"\n'
                                          'file = "blob.bin"\ntype = "bytes"\n')
 PY
 write_manifest() {  # FOLDER, then its [[bundles]] tables on stdin
-    { printf 'version = "v9"\napp_versions = ["1.5"]\n[[images]]\nlist = "Jma"\ndir = "jma"\n'; cat; } >"$1/server.toml"
+    { printf 'version = "v9"\napp_versions = ["1.5"]\n[scripts]\ndir = "scripts"\n[[data]]\nlist = "Data"\ndir = "data"\n'
+      printf '[[images]]\nlist = "Jma"\ndir = "jma"\n'; cat; } >"$1/server.toml"
 }
 printf '[[bundles]]\nname = "ui_main"\nmanifest = "bundles/ui_main.toml"\n[[bundles]]\nname = "big"\nmanifest = "bundles/big.toml"\n' |
     write_manifest "$C"
@@ -117,7 +138,7 @@ cmp -s "$WORK/big.lz4" "$WORK/j8/kvr/v9/ResourcesPacked/Jma/sub/big.jma.lz4" || 
 expect 0 "$RFPACK" bundle build "$C/bundles/big.toml" "$C/bundles/big.abpak"
 expect 0 "$RFPACK" bundle build "$C/bundles/ui_main.toml" "$C/bundles/ui_main.abpak"
 F=$WORK/byfile
-mkdir -p "$F" && cp -r "$C/jma" "$C/bundles" "$F/"
+mkdir -p "$F" && cp -r "$C/jma" "$C/data" "$C/scripts" "$C/bundles" "$F/"
 write_manifest "$F" <<'EOF'
 [[bundles]]
 name = "ui_main"
@@ -136,7 +157,7 @@ diff -r "$WORK/j1" "$WORK/byfile-tree" >/dev/null || fail "a bundle by file diff
 # Mistakes: exit 2 with one line. Each case: name | the text wanted | the [[bundles]] tables, "\n" for
 # a line break.
 M=$WORK/bad
-mkdir -p "$M/jma" && cp -r "$F/bundles" "$M/"
+mkdir -p "$M/jma" "$M/data" "$M/scripts" && cp -r "$F/bundles" "$M/"
 printf 'dependencies = ["loop_b"]\n' >"$M/bundles/loop_a.toml"
 printf 'dependencies = ["loop_a"]\n' >"$M/bundles/loop_b.toml"
 printf '[[asset]]\npath = "x.bytes"\ntype = "bytes"\nfile = "nothere.bin"\n' >"$M/bundles/broken.toml"
@@ -163,6 +184,65 @@ unknown dependency|server.toml: bundles: "big" depends on "ui_main", which is no
 dependency cycle|server.toml: bundles: the dependencies go round in a cycle: "loop_a" -> "loop_b" -> "loop_a"|[[bundles]]\nname = "loop_a"\nmanifest = "bundles/loop_a.toml"\n[[bundles]]\nname = "loop_b"\nmanifest = "bundles/loop_b.toml"
 unknown key|server.toml: bundles[0].asset: unknown key|[[bundles]]\nname = "ui_main"\nfile = "bundles/ui_main.abpak"\nasset = []
 CASES
+
+# Failures of a member's read or write exit 1 with one line naming the first such file in list order,
+# on any number of threads, even when the manifest goes wrong further on; no temporary or half-written
+# file is left, and the version file does not name a version that is not complete.
+no_leftovers() {  # NAME OUT
+    local left
+    left=$(find "$2" -name '.*.tmp*' 2>/dev/null)
+    [ -z "$left" ] || fail "$1: temporaries left: $left"
+    [ -e "$2/kvr/ResourcePath_ANDROID.dat" ] && fail "$1: the version file names an incomplete tree"
+    [ -e "$2/kvr/v9/ResourcesPacked/Jma.dat" ] && fail "$1: a list was written for a failed build"
+    return 0
+}
+X=$WORK/unreadable
+mkdir -p "$X" && cp -r "$C/jma" "$C/data" "$C/scripts" "$C/bundles" "$X/"
+# Reading a process's own memory from offset 0 fails with EIO, even for root.
+ln -s /proc/self/mem "$X/jma/many/p10.bad"
+ln -s /proc/self/mem "$X/jma/sub/z.bad"
+write_manifest "$X" </dev/null
+for j in 1 8 8 8 0; do
+    rm -rf "$WORK/x-out"
+    expect 1 "$RFPACK" server-tree -j "$j" "$X" "$WORK/x-out"
+    grep -qxF "rfpack: server-tree: cannot read $X/jma/many/p10.bad: Input/output error" "$WORK/err" ||
+        fail "unreadable member, -j $j: $(cat "$WORK/err")"
+    no_leftovers "unreadable member, -j $j" "$WORK/x-out"
+done
+printf '[[bundles]]\nname = "ui_main"\n' | write_manifest "$X"  # a manifest error after the members
+for j in 1 8; do
+    expect 1 "$RFPACK" server-tree -j "$j" "$X" "$WORK/x-out"
+    grep -qF "cannot read $X/jma/many/p10.bad" "$WORK/err" || fail "member before manifest error, -j $j: $(cat "$WORK/err")"
+done
+rm "$X/jma/many/p10.bad" "$X/jma/sub/z.bad"
+ln -s /proc/self/mem "$X/data/deep/d00.bad"  # the data list comes before the images
+write_manifest "$X" </dev/null
+expect 1 "$RFPACK" server-tree -j 8 "$X" "$WORK/x-out"
+grep -qF "cannot read $X/data/deep/d00.bad" "$WORK/err" || fail "unreadable data member: $(cat "$WORK/err")"
+rm "$X/data/deep/d00.bad"
+# A folder where a served file goes: its write fails and the folder is left alone.
+for j in 1 8; do
+    rm -rf "$WORK/x-out" && mkdir -p "$WORK/x-out/kvr/v9/ResourcesPacked/Jma/many/p20.jma.lz4/in"
+    expect 1 "$RFPACK" server-tree -j "$j" "$X" "$WORK/x-out"
+    grep -qxF "rfpack: server-tree: cannot rename over $WORK/x-out/kvr/v9/ResourcesPacked/Jma/many/p20.jma.lz4: Is a directory" \
+        "$WORK/err" || fail "served file's place taken, -j $j: $(cat "$WORK/err")"
+    [ -d "$WORK/x-out/kvr/v9/ResourcesPacked/Jma/many/p20.jma.lz4/in" ] || fail "the folder in the way was touched"
+    no_leftovers "served file's place taken, -j $j" "$WORK/x-out"
+done
+# A full disk (a 1 MiB tmpfs in a mount namespace of its own, where the machine allows one).
+mkdir -p "$WORK/full"
+if unshare -m sh -c "mount -t tmpfs -o size=1m tmpfs '$WORK/full'" 2>/dev/null; then
+    for j in 1 8; do
+        unshare -m sh -c "mount -t tmpfs -o size=1m tmpfs '$WORK/full' && '$RFPACK' server-tree -j $j '$X' '$WORK/full/out'
+            echo \"exit \$?\"; find '$WORK/full' -name '.*.tmp*'; ls '$WORK/full/out/kvr'" >"$WORK/out" 2>"$WORK/err"
+        grep -qx "exit 1" "$WORK/out" || fail "full disk, -j $j: $(cat "$WORK/out" "$WORK/err")"
+        grep -q "^rfpack: server-tree: cannot write $WORK/full/out/kvr/v9/.*: No space left on device$" "$WORK/err" ||
+            fail "full disk, -j $j: $(cat "$WORK/err")"
+        [ "$(grep -c . "$WORK/out")" -eq 2 ] || fail "full disk, -j $j: left behind: $(cat "$WORK/out")"
+    done
+else
+    echo "full disk: skipped (no mount namespace here)"
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "rfpack server-tree: all checks passed"
