@@ -36,9 +36,9 @@ MemberQueue::~MemberQueue() {
 }
 
 MemberQueue::Scratch MemberQueue::MakeScratch() const {
+    // The encoder sets its state up for every block, and the room grows to the largest block met.
     Scratch s;
-    s.hcState = std::make_unique<char[]>(static_cast<std::size_t>(LZ4_sizeofStateHC()));
-    s.room.resize(ChunkStreamWriter::HEADER_ROOM + blockSize_);
+    s.hcState = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(LZ4_sizeofStateHC()));
     return s;
 }
 
@@ -193,6 +193,8 @@ void MemberQueue::RunPiece(const Piece& piece, Scratch& scratch) const {
     const std::size_t offset = piece.block * blockSize_;
     const std::size_t size = std::min(blockSize_, member.raw.size() - offset);
     const auto* data = reinterpret_cast<const std::uint8_t*>(member.raw.data()) + offset;
+    if (scratch.room.size() < ChunkStreamWriter::HEADER_ROOM + size)
+        scratch.room.resize(ChunkStreamWriter::HEADER_ROOM + size);
     auto encoded = ChunkStreamWriter::EncodeBlock(data, size, scratch.hcState.get(), scratch.room.data());
     Chunk& chunk = member.chunks[piece.block];
     chunk.stored = encoded.stored;
