@@ -7,9 +7,8 @@
 // by going to the workers whole.
 //
 //     MemberQueue queue(jobs);
-//     queue.AddFile(dir / "Hero.jmxa", root / "Jma/Hero.jmxa.lz4", MemberQueue::ECoding::Lz4,
-//                   [&](const MemberQueue::Served& s) { line.md5 = s.md5; line.packedSize = s.bytes.size();
-//                   });
+//     queue.AddFile(dir / "Hero.jmxa", root / "Jma/Hero.jmxa.lz4", MemberQueue::ECoding::Lz4, true,
+//                   [&line](const MemberQueue::Served& s) { line.md5 = s.md5; });
 //     queue.Finish();  // every file is written and every handler has run once this returns
 //
 // The served file is written crash-safely (engine/AtomicFile.h) into a folder the caller has made,
@@ -18,8 +17,9 @@
 // caller's thread, inside Add.
 //
 // Failures: the first member (in the order added) whose read, write or handler threw decides. Members
-// added after it are not started, those still in flight write nothing, and Finish (or the next Add)
-// throws that member's exception once every worker is idle. No served file is ever left half written.
+// added after it are not started or, when already in flight, write nothing; those before it still
+// finish (and one of them may fail first). Finish, or the next Add, throws the deciding member's
+// exception once every worker is idle. No served file is ever left half written.
 // Memory: at most two members per worker in flight, and no new one while those in flight hold more
 // than four blocks per worker (one member is always let through, however large).
 #include <condition_variable>
