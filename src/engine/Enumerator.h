@@ -84,9 +84,18 @@ class IEnumerator {
 
 class [[nodiscard]] Enumerator final : public IEnumerator {
   public:
+    // Small on purpose: the promise sits at the head of the coroutine frame, before the frame's own
+    // state, so a short promise keeps what a one-frame step touches in one cache line. Everything a
+    // yield says beyond its kind lives out of line, made on the first yield that needs it and reused
+    // after; a routine that only ever waits frames never makes it.
     struct promise_type {
-        YieldValue current;
+        EYield kind = EYield::Frame;  // the last yield's kind: all a one-frame wait needs
         std::exception_ptr error;
+        std::unique_ptr<YieldValue> value;
+
+        // The last yield's whole value. Before the first yield that needed one it is the thread's
+        // shared value of nothing, which callers only read.
+        YieldValue& Current() { return value ? *value : Nothing(); }
 
         Enumerator get_return_object() { return Enumerator(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -95,45 +104,64 @@ class [[nodiscard]] Enumerator final : public IEnumerator {
         void unhandled_exception() noexcept { error = std::current_exception(); }
 
         std::suspend_always yield_value(std::nullptr_t) noexcept {
-            // A Frame value never carries an object or a routine (every setter resets), so the kind
-            // alone tells whether there is anything to clear.
-            if (current.kind != EYield::Frame) current.Reset();
+            // After a yield of nothing the value, if made, is nothing too; only a different kind
+            // before leaves anything to clear.
+            if (kind != EYield::Frame) [[unlikely]]
+                Clear();
             return {};
         }
-        std::suspend_always yield_value(WaitForSeconds w) noexcept {
-            return Set(EYield::GameSeconds, w.seconds);
-        }
-        std::suspend_always yield_value(WaitForSecondsRealtime w) noexcept {
+        // The yields below may make the value, so they may throw (into the routine, at its yield).
+        std::suspend_always yield_value(WaitForSeconds w) { return Set(EYield::GameSeconds, w.seconds); }
+        std::suspend_always yield_value(WaitForSecondsRealtime w) {
             return Set(EYield::RealSeconds, w.seconds);
         }
-        std::suspend_always yield_value(WaitForEndOfFrame) noexcept { return Set(EYield::EndOfFrame, 0); }
-        std::suspend_always yield_value(YieldValue v) noexcept {
-            current = std::move(v);
-            if (current.kind == EYield::Frame) {
-                current.object.reset();
-                current.nested.reset();
+        std::suspend_always yield_value(WaitForEndOfFrame) { return Set(EYield::EndOfFrame, 0); }
+        std::suspend_always yield_value(YieldValue v) {
+            if (v.kind == EYield::Frame) {
+                Clear();
+                return {};
             }
+            Made() = std::move(v);
+            kind = value->kind;
             return {};
         }
         std::suspend_always yield_value(Enumerator&& nested);
         template <typename T>
         std::suspend_always yield_value(std::shared_ptr<T> p) {
             if constexpr (std::is_base_of_v<IEnumerator, T>) {
-                current.Reset();
-                current.kind = p ? EYield::Nested : EYield::Frame;
-                current.nested = std::move(p);
+                if (!p) {
+                    Clear();
+                    return {};
+                }
+                YieldValue& v = Made();
+                v.Reset();
+                v.kind = kind = EYield::Nested;
+                v.nested = std::move(p);
+                return {};
             } else {
                 static_assert(std::is_base_of_v<YieldObject, T>, "yield a YieldObject or a routine");
-                current = YieldValue::Of(std::move(p));
+                return yield_value(YieldValue::Of(std::move(p)));
             }
-            return {};
         }
 
       private:
-        std::suspend_always Set(EYield kind, double seconds) noexcept {
-            current.Reset();
-            current.kind = kind;
-            current.seconds = seconds;
+        static YieldValue& Nothing() {
+            thread_local YieldValue nothing;
+            return nothing;
+        }
+        YieldValue& Made() {
+            if (!value) value = std::make_unique<YieldValue>();
+            return *value;
+        }
+        void Clear() noexcept {
+            kind = EYield::Frame;
+            if (value) value->Reset();
+        }
+        std::suspend_always Set(EYield k, double seconds) {
+            YieldValue& v = Made();
+            v.Reset();
+            v.kind = kind = k;
+            v.seconds = seconds;
             return {};
         }
     };
@@ -160,7 +188,7 @@ class [[nodiscard]] Enumerator final : public IEnumerator {
         }
         return !handle_.done();
     }
-    YieldValue& Current() override { return handle_.promise().current; }
+    YieldValue& Current() override { return handle_.promise().Current(); }
     bool Valid() const { return static_cast<bool>(handle_); }
     // The coroutine itself, for drivers that step many of them without going through this object.
     Handle NativeHandle() const { return handle_; }
@@ -187,12 +215,11 @@ inline YieldValue YieldValue::Of(std::shared_ptr<YieldObject> obj) {
 }
 
 inline std::suspend_always Enumerator::promise_type::yield_value(Enumerator&& nested) {
-    current.Reset();
-    if (nested.Valid()) {
-        current.kind = EYield::Nested;
-        current.nested = std::move(nested).Share();
+    if (!nested.Valid()) {
+        Clear();
+        return {};
     }
-    return {};
+    return yield_value(std::move(nested).Share());
 }
 
 }  // namespace rf::engine

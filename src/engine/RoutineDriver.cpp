@@ -155,7 +155,7 @@ void RoutineDriver::Advance(std::size_t index) {
                     if (promise.error) [[unlikely]]
                         std::rethrow_exception(std::exchange(promise.error, nullptr));
                     more = !direct.done();
-                    current = &promise.current;
+                    current = &promise.Current();
                 }
             } else {
                 more = top->MoveNext();
@@ -227,7 +227,7 @@ void RoutineDriver::AfterFastStep(std::size_t index, Enumerator::Handle handle) 
         return;
     }
     bool more = !handle.done();
-    if (Settle(index, more, more ? &promise.current : nullptr)) Advance(index);
+    if (Settle(index, more, more ? &promise.Current() : nullptr)) Advance(index);
 }
 
 void RoutineDriver::Classify(std::size_t index, YieldValue& current) {
@@ -239,8 +239,8 @@ void RoutineDriver::Classify(std::size_t index, YieldValue& current) {
 void RoutineDriver::RunPass() {
     const auto times = RoutineWait::PassTimes::Current(frame_);
     const std::uint64_t frame = frame_;
-    const std::uint32_t nextFrame = RoutineWait::NextFrame(frame);
     const float gameNow = static_cast<float>(Time::time());
+    const std::uint64_t stamp = Slot::Stamp(RoutineWait::NextFrame(frame), gameNow);
     passGameTime_ = gameNow;
     const std::size_t count = slots_.size();
     // Routine code runs all through the pass: a stop only marks, the release comes after it.
@@ -254,10 +254,8 @@ void RoutineDriver::RunPass() {
             // catches its exceptions (and then it is done), so resuming cannot throw, and a coroutine
             // that is not done and yielded nothing waits one more frame.
             handle.resume();
-            if (!handle.done() && handle.promise().current.kind == EYield::Frame) [[likely]] {
-                Slot& after = slots_[i];  // the step may have grown the list
-                after.readyFrame = nextFrame;
-                after.lastStep = gameNow;
+            if (!handle.done() && handle.promise().kind == EYield::Frame) [[likely]] {
+                slots_[i].Write(stamp);  // the step may have grown the list: index it again
             } else {
                 AfterFastStep(i, handle);
             }

@@ -10,8 +10,10 @@
 // resumed by the next pass; ended ones are compacted out after it. The list is two arrays side by side:
 // the slots the pass reads for every routine (16 bytes: the coroutine to resume while it waits one
 // frame, and that frame), and the entries it reads only for routines that do anything else.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -57,7 +59,19 @@ class RoutineDriver {
         Enumerator::Handle fast;       // the entry's direct handle while it waits one frame, else null
         std::uint32_t readyFrame = 0;  // the one-frame wait's frame (RoutineWait::NextFrame)
         float lastStep = 0;            // game time of the last direct resume
+
+        // Both fields after a direct step as one word, so the pass keeps it in one register and
+        // writes it with one store.
+        static std::uint64_t Stamp(std::uint32_t readyFrame, float lastStep) {
+            struct Fields {
+                std::uint32_t readyFrame;
+                float lastStep;
+            };
+            return std::bit_cast<std::uint64_t>(Fields{readyFrame, lastStep});
+        }
+        void Write(std::uint64_t stamp) { std::memcpy(&readyFrame, &stamp, sizeof stamp); }
     };
+    static_assert(offsetof(Slot, lastStep) == offsetof(Slot, readyFrame) + sizeof(std::uint32_t));
     struct Entry : RoutineWait {
         bool hooked = false;  // top is a RoutineStepHook
         // The coroutine resumed in place of MoveNext: top itself when it is a coroutine, a hooked

@@ -126,6 +126,57 @@ TEST_F(RoutineTest, EveryWaitKindResumesInItsFrame) {
     }
 }
 
+// The value a yield leaves behind is that yield's alone: nothing after a wait leaves no deadline,
+// object or routine from before, and a routine that never waited on more than a frame reads nothing.
+TEST(EnumeratorValues, EachYieldReplacesTheLastOne) {
+    auto object = std::make_shared<Unknown>();
+    auto task = [](std::weak_ptr<Unknown> o) -> Enumerator {
+        co_yield nullptr;
+        co_yield WaitForSeconds{2.5};
+        co_yield nullptr;
+        co_yield o.lock();
+        co_yield WaitForSecondsRealtime{1};
+        co_yield YieldValue{};
+        co_yield [] () -> Enumerator { co_return; }();
+        co_yield Enumerator{};
+        co_yield WaitForEndOfFrame{};
+        co_yield std::shared_ptr<IEnumerator>{};
+    }(std::weak_ptr<Unknown>(object));
+    struct Seen {
+        EYield kind;
+        double seconds;
+        bool object, nested;
+    };
+    std::vector<Seen> seen;
+    while (task.MoveNext()) {
+        const YieldValue& v = task.Current();
+        seen.push_back({v.kind, v.seconds, v.object != nullptr, v.nested != nullptr});
+    }
+    const std::vector<Seen> expected = {
+        {EYield::Frame, 0, false, false},       {EYield::GameSeconds, 2.5, false, false},
+        {EYield::Frame, 0, false, false},       {EYield::Object, 0, true, false},
+        {EYield::RealSeconds, 1, false, false}, {EYield::Frame, 0, false, false},
+        {EYield::Nested, 0, false, true},       {EYield::Frame, 0, false, false},
+        {EYield::EndOfFrame, 0, false, false},  {EYield::Frame, 0, false, false},
+    };
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE("yield " + std::to_string(i));
+        EXPECT_EQ(seen[i].kind, expected[i].kind);
+        EXPECT_EQ(seen[i].seconds, expected[i].seconds);
+        EXPECT_EQ(seen[i].object, expected[i].object);
+        EXPECT_EQ(seen[i].nested, expected[i].nested);
+    }
+    EXPECT_EQ(object.use_count(), 1) << "the routine's value let go of the object";
+
+    auto frames = []() -> Enumerator {
+        co_yield nullptr;
+    }();
+    ASSERT_TRUE(frames.MoveNext());
+    EXPECT_EQ(frames.Current().kind, EYield::Frame);
+    EXPECT_EQ(frames.NativeHandle().promise().value, nullptr) << "frame waits need no value";
+}
+
 TEST_F(RoutineTest, GameTimeWaitsFollowTimeScaleAndRealTimeWaitsDoNot) {
     Time::SetTimeScale(0.5f);
     host->StartCoroutine([](RoutineTest& t) -> Enumerator {

@@ -103,7 +103,7 @@ ExecuteResult RoutineInfo::Advanced(bool hasNext) {
         nested_.pop_back();  // the nested task that just ended
         return {nullptr, EExecuteState::Continue};
     }
-    engine::YieldValue& v = fastHandle_ ? fastHandle_.promise().current : currentEnumerator->Current();
+    engine::YieldValue& v = fastHandle_ ? fastHandle_.promise().Current() : currentEnumerator->Current();
     switch (v.kind) {
         case engine::EYield::Frame:
             return {&v, EExecuteState::Continue};
