@@ -65,6 +65,23 @@ RMSWebLoad::Callback RecordAndSave(const char* localName) {
     };
 }
 
+// A server record a run fetches: one the local list lacks or holds with another crc, named as a plain
+// file name.
+bool Wanted(const BundleInfo& record, const char* list) {
+    return BundleUpdate::Needed(*M::bundleContainer(), record) && Confined(record, list);
+}
+
+// A run's end replaces the local list with the one in memory; a list that cannot be written fails the
+// update.
+void SaveLocalList(const char* name) {
+    try {
+        BundleUpdate::WriteLocalList(name, *M::bundleContainer());
+    } catch (const std::exception& e) {
+        Util::LogError(M::GetResourceLocalPath(name) + " : " + e.what());
+        M::SetState(EState::SaveDataError);
+    }
+}
+
 }  // namespace
 
 std::optional<BundleContainer> BundleUpdate::ReadLocalList(const std::string& name) {
@@ -125,7 +142,7 @@ engine::Enumerator BundleUpdate::CheckPackageSize() {
     if (!server) co_return;
     if (!M::bundleContainer()) M::bundleContainer().emplace();
     for (const auto& [name, record] : server->bundles) {
-        if (!Needed(*M::bundleContainer(), record) || !Confined(record, BASE_PACKAGE_LIST)) continue;
+        if (!Wanted(record, BASE_PACKAGE_LIST)) continue;
         M::currentDownloadSize += static_cast<std::int32_t>(record.size);
         co_yield nullptr;
     }
@@ -146,7 +163,7 @@ engine::Enumerator BundleUpdate::CheckResourceSize() {
     }
     if (!server) co_return;
     for (const auto& [name, record] : server->bundles) {
-        if (!Needed(*M::bundleContainer(), record) || !Confined(record, RESOURCE_LIST)) continue;
+        if (!Wanted(record, RESOURCE_LIST)) continue;
         M::currentDownloadSize += static_cast<std::int32_t>(record.size);
         co_yield nullptr;
     }
@@ -170,18 +187,13 @@ engine::Enumerator BundleUpdate::DownloadAllPackage() {
     RMSWebLoad& queue = RMSWebLoad::Instance();
     const std::string folder = engine::Paths::persistentDataPath();
     for (const auto& [name, record] : server->bundles) {
-        if (!Needed(*M::bundleContainer(), record) || !Confined(record, BASE_PACKAGE_LIST)) continue;
+        if (!Wanted(record, BASE_PACKAGE_LIST)) continue;
         queue.Download(record, M::GetBasePackagePath(name + ".zfp"), folder + "/" + name + ".zfp", true,
                        RecordAndSave(BASE_PACKAGE_LIST));
         co_yield nullptr;
     }
     while (!queue.done()) co_yield nullptr;
-    try {
-        WriteLocalList(BASE_PACKAGE_LIST, *M::bundleContainer());
-    } catch (const std::exception& e) {
-        Util::LogError(M::GetResourceLocalPath(BASE_PACKAGE_LIST) + " : " + e.what());
-        M::SetState(EState::SaveDataError);
-    }
+    SaveLocalList(BASE_PACKAGE_LIST);
     co_yield nullptr;
     Util::ClearMemory();
 }
@@ -206,19 +218,14 @@ engine::Enumerator BundleUpdate::DownloadAllAsset() {
     RMSWebLoad& queue = RMSWebLoad::Instance();
     const std::string folder = engine::Paths::persistentDataPath();
     for (const auto& [name, record] : server->bundles) {
-        if (!Needed(*M::bundleContainer(), record) || !Confined(record, RESOURCE_LIST)) continue;
+        if (!Wanted(record, RESOURCE_LIST)) continue;
         queue.Download(record, M::GetResourcePath(name + ".abpak"), folder + "/" + name + ".zfp", false,
                        RecordAndSave(RESOURCE_LIST));
         co_yield nullptr;
     }
     while (!queue.done()) co_yield nullptr;
     M::bundleContainer()->version = server->version;
-    try {
-        WriteLocalList(RESOURCE_LIST, *M::bundleContainer());
-    } catch (const std::exception& e) {
-        Util::LogError(M::GetResourceLocalPath(RESOURCE_LIST) + " : " + e.what());
-        M::SetState(EState::SaveDataError);
-    }
+    SaveLocalList(RESOURCE_LIST);
     co_yield nullptr;
     Util::ClearMemory();
 }
