@@ -71,6 +71,15 @@ bool Wanted(const BundleInfo& record, const char* list) {
     return BundleUpdate::Needed(*M::bundleContainer(), record) && Confined(record, list);
 }
 
+// The resource list arrives with the base packages; without it no bundle can be compared, which fails
+// the check or the run.
+bool ResourceListMissing() {
+    if (HasBundles(M::bundleContainer())) return false;
+    Util::LogError("Load Resources List Empty !!");
+    M::SetState(EState::LoadCheckError);
+    return true;
+}
+
 // A run's end replaces the local list with the one in memory; a list that cannot be written fails the
 // update.
 void SaveLocalList(const char* name) {
@@ -155,12 +164,7 @@ engine::Enumerator BundleUpdate::CheckResourceSize() {
     co_yield request;
     std::optional<BundleContainer> server = ServerList(*request);
     request.reset();
-    // The resource list arrives with the base packages; without it nothing here can be compared.
-    if (!HasBundles(M::bundleContainer())) {
-        Util::LogError("Load Resources List Empty !!");
-        M::SetState(EState::LoadCheckError);
-        co_return;
-    }
+    if (ResourceListMissing()) co_return;
     if (!server) co_return;
     for (const auto& [name, record] : server->bundles) {
         if (!Wanted(record, RESOURCE_LIST)) continue;
@@ -206,11 +210,7 @@ engine::Enumerator BundleUpdate::DownloadAllAsset() {
     co_yield request;
     std::optional<BundleContainer> server = ServerList(*request);
     request.reset();
-    if (!HasBundles(M::bundleContainer())) {
-        Util::LogError("Load Resources List Empty !!");
-        M::SetState(EState::LoadCheckError);
-        co_return;
-    }
+    if (ResourceListMissing()) co_return;
     if (!server) {
         M::Run().listFailed = true;
         co_return;
