@@ -1,7 +1,6 @@
 // The package and resource lists against an HTTPS server on loopback: the size checks, the full run with
 // its download queue, and the asset map, stepped frame by frame.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>

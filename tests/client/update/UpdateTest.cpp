@@ -1,6 +1,5 @@
 // The version check and the packed updates against an HTTPS server on loopback, stepped frame by frame.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
