@@ -6,11 +6,6 @@
 // loopback from tmpfs where the machine has one. Each side opens its own connection inside the timed
 // part, so both pay one TLS handshake.
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -18,6 +13,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "LoopbackHttps.h"
 #include "core/assets/BundleTable.h"
 #include "core/assets/BundleWriter.h"
 #include "core/formats/ChunkStreamReader.h"
@@ -38,46 +34,6 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr int REPETITIONS = 9;
 constexpr int ASSETS = 32;
 constexpr std::size_t ASSET_SIZE = 512u << 10;
-
-// rfserve https as a child; its first line tells the port and the CA file.
-struct Server {
-    pid_t pid = -1;
-    int port = 0;
-    std::string caFile;
-    Server(const fs::path& bin, const fs::path& root, const fs::path& log) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::string exe = (bin / "rfserve").string(), rootText = root.string();
-        std::vector<char*> args = {exe.data(), const_cast<char*>("https"), const_cast<char*>("--root"),
-                                   rootText.data(), nullptr};
-        ::posix_spawn(&pid, exe.c_str(), &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        for (int i = 0; i < 200 && port == 0; ++i) {
-            std::ifstream in(log);
-            std::string line;
-            if (std::getline(in, line) && in) {
-                std::size_t space = line.find(' ');
-                port = std::atoi(line.substr(0, space).c_str());
-                caFile = line.substr(space + 1);
-            } else {
-                ::usleep(20000);
-            }
-        }
-    }
-    ~Server() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-        }
-    }
-};
-
-std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
-}
 
 std::uint64_t volatile sink = 0;
 
@@ -106,7 +62,7 @@ int main(int, char** argv) {
         lz4.Write(bundle);
         lz4.Flush();
     }
-    Server server(bin, root, scratch.Path() / "server.log");
+    bench::RfserveHttps server(bin, root, scratch.Path() / "server.log");
     if (server.port == 0) {
         std::fprintf(stderr, "rfserve did not start\n");
         return 1;
@@ -125,7 +81,7 @@ int main(int, char** argv) {
         curl_easy_setopt(easy, CURLOPT_CAINFO, server.caFile.c_str());
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         std::string body;
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &bench::CollectBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
         std::vector<Bytes> assets;
         auto sample = bench::Measure([&] {
@@ -150,12 +106,7 @@ int main(int, char** argv) {
         return sample;
     };
     auto product = [&] {
-        rf::engine::Settings settings;
-        settings.clock = rf::engine::EClockMode::Fixed;
-        settings.dataPath = scratch.Sub("data");
-        settings.caFile = server.caFile;
-        settings.logLevel = rf::engine::ELogLevel::Error;
-        rf::engine::Engine engine(settings);
+        rf::engine::Engine engine(bench::ClientSettings(scratch.Sub("data"), server.caFile));
         auto& store = rf::engine::AssetStore::Instance();
         std::vector<std::shared_ptr<rf::engine::Asset>> assets;
         auto sample = bench::Measure([&] {

@@ -5,12 +5,6 @@
 // Beside it, the peak resident size of an image-pack update of 200 MiB in 20 members, measured in a
 // child process against the budget of three times the largest member plus 32 MiB.
 #include <curl/curl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -19,14 +13,13 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "LoopbackHttps.h"
 #include "client/bridge/Routines.h"
 #include "client/update/MvResourceManager.h"
 #include "client/update/RMSPackedLoad.h"
 #include "core/formats/Md5Text.h"
 #include "engine/Engine.h"
 #include "engine/WebClient.h"
-
-extern char** environ;
 
 namespace {
 
@@ -42,60 +35,15 @@ constexpr int IMAGE_MEMBERS = 20;
 constexpr std::size_t IMAGE_MEMBER_SIZE = 10u << 20;
 constexpr int IMAGE_REPETITIONS = 3;
 
-// rfserve https as a child; its first line tells the port and the CA file.
-struct Server {
-    pid_t pid = -1;
-    int port = 0;
-    std::string caFile;
-    Server(const fs::path& bin, const fs::path& root, const fs::path& log) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::string exe = (bin / "rfserve").string(), rootText = root.string();
-        std::vector<char*> args = {exe.data(), const_cast<char*>("https"), const_cast<char*>("--root"),
-                                   rootText.data(), nullptr};
-        ::posix_spawn(&pid, exe.c_str(), &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        for (int i = 0; i < 200 && port == 0; ++i) {
-            std::ifstream in(log);
-            std::string line;
-            if (std::getline(in, line) && in) {
-                std::size_t space = line.find(' ');
-                port = std::atoi(line.substr(0, space).c_str());
-                caFile = line.substr(space + 1);
-            } else {
-                ::usleep(20000);
-            }
-        }
-    }
-    ~Server() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-        }
-    }
-};
-
 std::string Md5(const std::string& bytes) {
     return rf::core::Md5Text::Of(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
-}
-
 // The child of the memory figure: one image-pack update of the list "Big.dat" into DATA, then exit 0
 // when every member was installed.
 int ImageChild(const std::string& host, const std::string& caFile, const std::string& data) {
-    rf::engine::Settings settings;
-    settings.clock = rf::engine::EClockMode::Fixed;
-    settings.dataPath = data;
-    settings.caFile = caFile;
-    settings.logLevel = rf::engine::ELogLevel::Error;
-    rf::engine::Engine engine(settings);
+    rf::engine::Engine engine(bench::ClientSettings(data, caFile));
     MvResourceManager::downloadHost = host;
     MvResourceManager::resourceVersion = "bench";
     MvResourceManager::UpdateImagePack(false, {"Big.dat"});
@@ -140,7 +88,7 @@ bool ImagePeak(const fs::path& bin, bench::ScratchDir& scratch, int reps) {
         return false;
     }
     fs::remove_all(content);
-    Server server(bin, tree, scratch.Path() / "image_server.log");
+    bench::RfserveHttps server(bin, tree, scratch.Path() / "image_server.log");
     if (server.port <= 0) return false;
     const double budget = 3.0 * static_cast<double>(IMAGE_MEMBER_SIZE) + 32.0 * (1 << 20);
     std::printf(
@@ -206,7 +154,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rfpack server-tree failed\n");
         return 1;
     }
-    Server server(bin, tree, scratch.Path() / "server.log");
+    bench::RfserveHttps server(bin, tree, scratch.Path() / "server.log");
     if (server.port <= 0) {
         std::fprintf(stderr, "rfserve did not start\n");
         return 1;
@@ -242,7 +190,7 @@ int main(int argc, char** argv) {
         CURL* easy = curl_easy_init();
         curl_easy_setopt(easy, CURLOPT_CAINFO, server.caFile.c_str());
         std::string body;
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &bench::CollectBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
         auto sample = bench::Measure([&] {
             for (const auto& [url, name] : fetches) {
@@ -264,12 +212,7 @@ int main(int argc, char** argv) {
     bool complete = true;
     auto product = [&] {
         fs::path dir = scratch.Sub("client" + std::to_string(round++));
-        rf::engine::Settings settings;
-        settings.clock = rf::engine::EClockMode::Fixed;
-        settings.dataPath = dir;
-        settings.caFile = server.caFile;
-        settings.logLevel = rf::engine::ELogLevel::Error;
-        rf::engine::Engine engine(settings);
+        rf::engine::Engine engine(bench::ClientSettings(dir, server.caFile));
         MvResourceManager::downloadHost = host;
         MvResourceManager::resourceVersion = "bench";
         auto sample = bench::Measure([&] {

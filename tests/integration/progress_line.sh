@@ -4,20 +4,11 @@
 # not a terminal, and in the log file, none of it appears.
 set -euo pipefail
 BIN=$1 ROOT=$2
-WORK=$(mktemp -d)
-SERVER_PID=
-cleanup() {
-    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null && { wait "$SERVER_PID" 2>/dev/null || true; }
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+. "$ROOT/tests/integration/fixtures/rfserve_https.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 
 "$BIN/rfpack" server-tree "$ROOT/demo" "$WORK/tree"
-"$BIN/rfserve" https --root "$WORK/tree" >"$WORK/server.log" &
-SERVER_PID=$!
-for _ in $(seq 200); do [ -s "$WORK/server.log" ] && break; sleep 0.05; done
-read -r PORT CAFILE <"$WORK/server.log"
+start_rfserve "$WORK/tree"
 
 client() {  # client DATA LOG: the runeframe command line of one headless run
     echo "$BIN/runeframe" --app "$ROOT/app" --data "$1" --download-host "127.0.0.1:$PORT" --ca-file "$CAFILE" \

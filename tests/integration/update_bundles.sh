@@ -4,13 +4,7 @@
 # version with one changed bundle, a bundle missing on the server, and a damaged package.
 set -euo pipefail
 BIN=$1 ROOT=$2
-WORK=$(mktemp -d)
-SERVER_PID=
-cleanup() {
-    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null && { wait "$SERVER_PID" 2>/dev/null || true; }
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+. "$ROOT/tests/integration/fixtures/rfserve_https.sh"
 fail() { echo "FAIL: $*"; [ -f "$WORK/run.log" ] && cat "$WORK/run.log"; exit 1; }
 
 cp -rL "$ROOT/demo" "$WORK/content"
@@ -20,10 +14,7 @@ add_bundles "$C" "$BIN"
 
 build_tree() { "$BIN/rfpack" server-tree "$C" "$WORK/tree" >/dev/null; }
 build_tree
-"$BIN/rfserve" https --root "$WORK/tree" >"$WORK/server.log" &
-SERVER_PID=$!
-for _ in $(seq 200); do [ -s "$WORK/server.log" ] && break; sleep 0.05; done
-read -r PORT CAFILE <"$WORK/server.log"
+start_rfserve "$WORK/tree"
 
 client() {  # client DATA: one headless run, its log in $WORK/run.log
     "$BIN/runeframe" --app "$ROOT/app" --data "$1" --download-host "127.0.0.1:$PORT" --ca-file "$CAFILE" \

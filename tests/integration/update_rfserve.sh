@@ -5,13 +5,7 @@
 # missing or damaged on the server, and a ".lz4" left over from an interrupted run.
 set -euo pipefail
 BIN=$1 ROOT=$2
-WORK=$(mktemp -d)
-SERVER_PID=
-cleanup() {
-    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null && { wait "$SERVER_PID" 2>/dev/null || true; }
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+. "$ROOT/tests/integration/fixtures/rfserve_https.sh"
 fail() { echo "FAIL: $*"; [ -f "$WORK/run.log" ] && cat "$WORK/run.log"; exit 1; }
 
 # No download host and no --skip-update: a usage error.
@@ -24,10 +18,7 @@ grep -qxF "runeframe: no download host (--download-host or --skip-update)" "$WOR
 cp -rL "$ROOT/demo" "$WORK/content"
 build_tree() { "$BIN/rfpack" server-tree "$WORK/content" "$WORK/tree"; }
 build_tree
-"$BIN/rfserve" https --root "$WORK/tree" >"$WORK/server.log" &
-SERVER_PID=$!
-for _ in $(seq 200); do [ -s "$WORK/server.log" ] && break; sleep 0.05; done
-read -r PORT CAFILE <"$WORK/server.log"
+start_rfserve "$WORK/tree"
 
 client() {  # client DATA extra-args...: one headless run, its log in $WORK/run.log
     local data=$1; shift

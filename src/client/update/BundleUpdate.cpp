@@ -65,6 +65,32 @@ RMSWebLoad::Callback RecordAndSave(const char* localName) {
     };
 }
 
+// A server record a run fetches: one the local list lacks or holds with another crc, named as a plain
+// file name.
+bool Wanted(const BundleInfo& record, const char* list) {
+    return BundleUpdate::Needed(*M::bundleContainer(), record) && Confined(record, list);
+}
+
+// The resource list arrives with the base packages; without it no bundle can be compared, which fails
+// the check or the run.
+bool ResourceListMissing() {
+    if (HasBundles(M::bundleContainer())) return false;
+    Util::LogError("Load Resources List Empty !!");
+    M::SetState(EState::LoadCheckError);
+    return true;
+}
+
+// A run's end replaces the local list with the one in memory; a list that cannot be written fails the
+// update.
+void SaveLocalList(const char* name) {
+    try {
+        BundleUpdate::WriteLocalList(name, *M::bundleContainer());
+    } catch (const std::exception& e) {
+        Util::LogError(M::GetResourceLocalPath(name) + " : " + e.what());
+        M::SetState(EState::SaveDataError);
+    }
+}
+
 }  // namespace
 
 std::optional<BundleContainer> BundleUpdate::ReadLocalList(const std::string& name) {
@@ -125,7 +151,7 @@ engine::Enumerator BundleUpdate::CheckPackageSize() {
     if (!server) co_return;
     if (!M::bundleContainer()) M::bundleContainer().emplace();
     for (const auto& [name, record] : server->bundles) {
-        if (!Needed(*M::bundleContainer(), record) || !Confined(record, BASE_PACKAGE_LIST)) continue;
+        if (!Wanted(record, BASE_PACKAGE_LIST)) continue;
         M::currentDownloadSize += static_cast<std::int32_t>(record.size);
         co_yield nullptr;
     }
@@ -138,15 +164,10 @@ engine::Enumerator BundleUpdate::CheckResourceSize() {
     co_yield request;
     std::optional<BundleContainer> server = ServerList(*request);
     request.reset();
-    // The resource list arrives with the base packages; without it nothing here can be compared.
-    if (!HasBundles(M::bundleContainer())) {
-        Util::LogError("Load Resources List Empty !!");
-        M::SetState(EState::LoadCheckError);
-        co_return;
-    }
+    if (ResourceListMissing()) co_return;
     if (!server) co_return;
     for (const auto& [name, record] : server->bundles) {
-        if (!Needed(*M::bundleContainer(), record) || !Confined(record, RESOURCE_LIST)) continue;
+        if (!Wanted(record, RESOURCE_LIST)) continue;
         M::currentDownloadSize += static_cast<std::int32_t>(record.size);
         co_yield nullptr;
     }
@@ -170,18 +191,13 @@ engine::Enumerator BundleUpdate::DownloadAllPackage() {
     RMSWebLoad& queue = RMSWebLoad::Instance();
     const std::string folder = engine::Paths::persistentDataPath();
     for (const auto& [name, record] : server->bundles) {
-        if (!Needed(*M::bundleContainer(), record) || !Confined(record, BASE_PACKAGE_LIST)) continue;
+        if (!Wanted(record, BASE_PACKAGE_LIST)) continue;
         queue.Download(record, M::GetBasePackagePath(name + ".zfp"), folder + "/" + name + ".zfp", true,
                        RecordAndSave(BASE_PACKAGE_LIST));
         co_yield nullptr;
     }
     while (!queue.done()) co_yield nullptr;
-    try {
-        WriteLocalList(BASE_PACKAGE_LIST, *M::bundleContainer());
-    } catch (const std::exception& e) {
-        Util::LogError(M::GetResourceLocalPath(BASE_PACKAGE_LIST) + " : " + e.what());
-        M::SetState(EState::SaveDataError);
-    }
+    SaveLocalList(BASE_PACKAGE_LIST);
     co_yield nullptr;
     Util::ClearMemory();
 }
@@ -194,11 +210,7 @@ engine::Enumerator BundleUpdate::DownloadAllAsset() {
     co_yield request;
     std::optional<BundleContainer> server = ServerList(*request);
     request.reset();
-    if (!HasBundles(M::bundleContainer())) {
-        Util::LogError("Load Resources List Empty !!");
-        M::SetState(EState::LoadCheckError);
-        co_return;
-    }
+    if (ResourceListMissing()) co_return;
     if (!server) {
         M::Run().listFailed = true;
         co_return;
@@ -206,19 +218,14 @@ engine::Enumerator BundleUpdate::DownloadAllAsset() {
     RMSWebLoad& queue = RMSWebLoad::Instance();
     const std::string folder = engine::Paths::persistentDataPath();
     for (const auto& [name, record] : server->bundles) {
-        if (!Needed(*M::bundleContainer(), record) || !Confined(record, RESOURCE_LIST)) continue;
+        if (!Wanted(record, RESOURCE_LIST)) continue;
         queue.Download(record, M::GetResourcePath(name + ".abpak"), folder + "/" + name + ".zfp", false,
                        RecordAndSave(RESOURCE_LIST));
         co_yield nullptr;
     }
     while (!queue.done()) co_yield nullptr;
     M::bundleContainer()->version = server->version;
-    try {
-        WriteLocalList(RESOURCE_LIST, *M::bundleContainer());
-    } catch (const std::exception& e) {
-        Util::LogError(M::GetResourceLocalPath(RESOURCE_LIST) + " : " + e.what());
-        M::SetState(EState::SaveDataError);
-    }
+    SaveLocalList(RESOURCE_LIST);
     co_yield nullptr;
     Util::ClearMemory();
 }

@@ -40,43 +40,21 @@ bool RMSPackedLoad::downloadDone() const {
 }
 
 void RMSPackedLoad::PackedDataReset() {
-    downloadList_.clear();
-    decompressQueue_.clear();
-    decompressRunning_ = false;
-    downloadedSize = preloadedSize = totalDownloadSize = 0;
-    decompressedCount = totalDecompressCount = curWebRequestCount = 0;
-    ++generation_;
+    Clear();
 }
 
 bool RMSPackedLoad::packedDownloadDone() {
-    if (downloadList_.empty() && decompressQueue_.empty() && !decompressRunning_) {
+    if (Idle()) {
         PackedDataReset();
         return true;
     }
-    if (!errorMsg.empty()) {
-        Util::LogError(errorMsg);
-        MvResourceManager::SetState(MvResourceManager::GetErrorState(errorMsg));
-        PackedDataReset();
-        return true;
-    }
-    if (!downloadList_.empty() && curWebRequestCount == 0) {
-        auto it =
-            std::find_if(downloadList_.begin(), downloadList_.end(), [](auto& r) { return !r->started; });
-        if (it != downloadList_.end()) {
-            (*it)->started = true;
-            ++curWebRequestCount;
-            Util::Log("Download Start : " + (*it)->url);
-            Routines::Start(DownloadTask(*it, generation_));
-        }
-    }
-    if (!decompressRunning_ && !decompressQueue_.empty()) {
-        PackedResourceInfo info = std::move(decompressQueue_.front());
-        decompressQueue_.pop_front();
-        decompressRunning_ = true;
-        Routines::Start(UnpackTask(std::move(info), generation_));
-    }
-    if (downloadedSize < preloadedSize)
-        downloadedSize = std::min(downloadedSize + Max_PreLoadAddSize, preloadedSize);
+    if (EndOnError()) return true;
+    StartNext(
+        [this](const std::shared_ptr<PackedRequestState>& request) {
+            Util::Log("Download Start : " + request->url);
+            Routines::Start(DownloadTask(request, generation_));
+        },
+        [this](PackedResourceInfo info) { Routines::Start(UnpackTask(std::move(info), generation_)); });
     return false;
 }
 

@@ -2,11 +2,10 @@
 // The packed download queue of the image-pack update: one ".lz4" download and one decompression at a
 // time, possibly overlapping, with the byte counters the scripts show as progress.
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "client/update/LoadQueue.h"
 #include "engine/Enumerator.h"
 
 namespace rf {
@@ -25,10 +24,9 @@ struct PackedRequestState {
     bool started = false;
 };
 
-class RMSPackedLoad {
+class RMSPackedLoad : public LoadQueue<PackedRequestState, PackedResourceInfo, std::int64_t> {
   public:
     static constexpr int Max_WebRequestCount = 1;
-    static constexpr int Max_PreLoadAddSize = 113664;
 
     // The run's one queue, kept in the client's context.
     static RMSPackedLoad& Instance();
@@ -40,23 +38,9 @@ class RMSPackedLoad {
     bool downloadDone() const;
     void PackedDataReset();
 
-    std::int64_t downloadedSize = 0;
-    std::int64_t preloadedSize = 0;
-    std::int64_t totalDownloadSize = 0;
-    int decompressedCount = 0;
-    int totalDecompressCount = 0;
-    int curWebRequestCount = 0;
-    std::string errorMsg;
-
   private:
     engine::Enumerator DownloadTask(std::shared_ptr<PackedRequestState> request, std::uint64_t generation);
     engine::Enumerator UnpackTask(PackedResourceInfo info, std::uint64_t generation);
-
-    std::vector<std::shared_ptr<PackedRequestState>> downloadList_;
-    std::deque<PackedResourceInfo> decompressQueue_;
-    bool decompressRunning_ = false;
-    // A reset stops the tasks of the queue it emptied: each checks its generation after every wait.
-    std::uint64_t generation_ = 0;
 };
 
 }  // namespace rf

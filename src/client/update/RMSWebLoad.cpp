@@ -42,25 +42,15 @@ bool RMSWebLoad::downloadDone() const {
 }
 
 void RMSWebLoad::Reset() {
-    downloadList_.clear();
-    decompressQueue_.clear();
-    decompressRunning_ = false;
-    downloadedSize = preloadedSize = totalDownloadSize = 0;
-    decompressedCount = totalDecompressCount = curWebRequestCount = 0;
-    ++generation_;
+    Clear();
 }
 
 bool RMSWebLoad::done() {
-    if (downloadList_.empty() && decompressQueue_.empty() && !decompressRunning_ && unpackError_.empty()) {
+    if (Idle() && unpackError_.empty()) {
         Reset();
         return true;
     }
-    if (!errorMsg.empty()) {
-        Util::LogError(errorMsg);
-        MvResourceManager::SetState(MvResourceManager::GetErrorState(errorMsg));
-        Reset();
-        return true;
-    }
+    if (EndOnError()) return true;
     if (!unpackError_.empty()) {
         // A package or bundle that cannot be unpacked ends the queue like a failed download.
         Util::LogError(unpackError_);
@@ -69,23 +59,13 @@ bool RMSWebLoad::done() {
         Reset();
         return true;
     }
-    if (!downloadList_.empty() && curWebRequestCount == 0) {
-        auto it =
-            std::find_if(downloadList_.begin(), downloadList_.end(), [](auto& r) { return !r->started; });
-        if (it != downloadList_.end()) {
-            (*it)->started = true;
-            ++curWebRequestCount;
-            Routines::Start(DownloadTask(*it, generation_));
-        }
-    }
-    if (!decompressRunning_ && !decompressQueue_.empty()) {
-        auto request = std::move(decompressQueue_.front());
-        decompressQueue_.pop_front();
-        decompressRunning_ = true;
-        Routines::Start(UnpackTask(std::move(request), generation_));
-    }
-    if (downloadedSize < preloadedSize)
-        downloadedSize = std::min(downloadedSize + Max_PreLoadAddSize, preloadedSize);
+    StartNext(
+        [this](const std::shared_ptr<RequestState>& request) {
+            Routines::Start(DownloadTask(request, generation_));
+        },
+        [this](std::shared_ptr<RequestState> request) {
+            Routines::Start(UnpackTask(std::move(request), generation_));
+        });
     return false;
 }
 

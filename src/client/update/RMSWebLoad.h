@@ -4,12 +4,11 @@
 // ZPack archive into the persistent data folder, a bundle decoded from its LZ4 stream into its installed
 // ".abpak".
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "client/update/LoadQueue.h"
 #include "core/formats/BundleList.h"
 #include "engine/Enumerator.h"
 
@@ -25,10 +24,9 @@ struct RequestState {
     std::function<void(const core::BundleInfo&)> callback;
 };
 
-class RMSWebLoad {
+class RMSWebLoad : public LoadQueue<RequestState, std::shared_ptr<RequestState>, std::int32_t> {
   public:
     static constexpr int LOADING_LIMIT = 1;
-    static constexpr int Max_PreLoadAddSize = 113664;
     using Callback = std::function<void(const core::BundleInfo&)>;
 
     // The run's one queue, kept in the client's context.
@@ -41,28 +39,15 @@ class RMSWebLoad {
     bool downloadDone() const;
     void Reset();
 
-    std::int32_t downloadedSize = 0;
-    std::int32_t preloadedSize = 0;
-    std::int32_t totalDownloadSize = 0;
-    int decompressedCount = 0;
-    int totalDecompressCount = 0;
-    int curWebRequestCount = 0;
-    std::string errorMsg;
-
     std::size_t downloadListSize() const { return downloadList_.size(); }
 
   private:
     engine::Enumerator DownloadTask(std::shared_ptr<RequestState> request, std::uint64_t generation);
     engine::Enumerator UnpackTask(std::shared_ptr<RequestState> request, std::uint64_t generation);
 
-    std::vector<std::shared_ptr<RequestState>> downloadList_;
-    std::deque<std::shared_ptr<RequestState>> decompressQueue_;
-    bool decompressRunning_ = false;
     // A failed unpack: its text and the state it leads to (a damaged file, or one that cannot be saved).
     std::string unpackError_;
     int unpackErrorState_ = 0;
-    // A reset stops the tasks of the queue it emptied: each checks its generation after every wait.
-    std::uint64_t generation_ = 0;
 };
 
 }  // namespace rf

@@ -12,35 +12,15 @@
 #include "engine/assets/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "support/LogCapture.h"
+#include "support/PcmWav.h"
 #include "support/TempFolder.h"
 
 namespace rf {
 namespace {
 
-// A 16-bit PCM WAV of one second of silence.
+// One second of silence, mono.
 std::string Wav(std::uint32_t rate = 8000) {
-    std::string b;
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        b.push_back(static_cast<char>(v));
-        b.push_back(static_cast<char>(v >> 8));
-    };
-    b += "RIFF";
-    u32(36 + rate * 2);
-    b += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    b += "data";
-    u32(rate * 2);
-    b.append(rate * 2, '\0');
-    return b;
+    return test::PcmWav(1, rate, rate);
 }
 
 class SoundManagerTest : public ::testing::Test {

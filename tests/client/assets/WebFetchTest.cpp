@@ -19,8 +19,7 @@
 #include "engine/graphics/Texture.h"
 #include "script/ByteArray.h"
 #include "script/State.h"
-#include "support/LogCapture.h"
-#include "support/TestTlsServer.h"
+#include "support/DownloadServerTest.h"
 
 namespace rf {
 namespace {
@@ -57,25 +56,16 @@ std::string Png(std::uint32_t w, std::uint32_t h) {
     return std::string(png.begin(), png.end());
 }
 
-class WebFetchTest : public ::testing::Test {
+class WebFetchTest : public test::DownloadServerTest {
   protected:
-    static void SetUpTestSuite() {
-        folder = new fs::path(fs::temp_directory_path() / ("rf_fetch_" + std::to_string(::getpid())));
-        certs = new test::TestCertificates(*folder / "tls");
-    }
-    static void TearDownTestSuite() {
-        delete certs;
-        fs::remove_all(*folder);
-        delete folder;
-    }
     void SetUp() override {
-        root = *folder / ("tree" + std::to_string(counter));
-        data = *folder / ("data" + std::to_string(counter++));
-        fs::create_directories(root / "kvr");
-        fs::create_directories(data);
-        server = std::make_unique<test::TestTlsServer>(*certs);
-        server->server.set_mount_point("/", root.string());
-        server->server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+        DownloadServerTest::SetUp();
+        M::resourceVersion = "v1";
+    }
+    // "/echo" answers a post with what it received: the content type, then the form's files or the
+    // length and body.
+    void AddRoutes(httplib::SSLServer& http) override {
+        http.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             std::string out = req.get_header_value("Content-Type").substr(0, 19) + "|";
             if (req.is_multipart_form_data()) {
                 for (auto& [field, file] : req.files)
@@ -85,32 +75,6 @@ class WebFetchTest : public ::testing::Test {
             }
             res.set_content(out, "text/plain");
         });
-        server->Start();
-        engine::Settings s;
-        s.clock = engine::EClockMode::Fixed;
-        s.fps = 30;
-        s.dataPath = data;
-        s.caFile = certs->CaFile();
-        engine = std::make_unique<engine::Engine>(s);
-        M::downloadHost = "127.0.0.1:" + std::to_string(server->port);
-        M::resourceVersion = "v1";
-    }
-    void TearDown() override {
-        engine.reset();
-        server.reset();
-    }
-    void Serve(const std::string& path, const std::string& bytes) {
-        fs::path p = root / "kvr" / path;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
-    template <typename F>
-    void StepUntil(F done) {
-        for (int i = 0; i < 3000 && !done(); ++i) {
-            engine->Step();
-            engine->Web().Wait(0.002);
-        }
-        ASSERT_TRUE(done());
     }
     // A catalog of bundles named "b<i>" whose assets are "b<i>_<j>".
     void UseCatalog(AssetRequestService& service) {
@@ -120,14 +84,6 @@ class WebFetchTest : public ::testing::Test {
             return AssetBundleRecord{bundle, {}};
         });
     }
-
-    static inline fs::path* folder = nullptr;
-    static inline test::TestCertificates* certs = nullptr;
-    static inline int counter = 0;
-    fs::path root, data;
-    std::unique_ptr<test::TestTlsServer> server;
-    std::unique_ptr<engine::Engine> engine;
-    test::LogCapture log;
 };
 
 TEST_F(WebFetchTest, ABundleNotInstalledIsFetchedDecodedAndNeverSaved) {
@@ -145,8 +101,8 @@ TEST_F(WebFetchTest, ABundleNotInstalledIsFetchedDecodedAndNeverSaved) {
     StepUntil([&] { return got.size() == 2; });
     EXPECT_EQ(got, (std::vector<std::string>{"b1_0=b1_0", "b1_2=b1_2"}));
     EXPECT_EQ(engine::AssetStore::Instance().counters().bundleReads, 1u);
-    EXPECT_TRUE(log.Logged(engine::ELogLevel::Info, "Load \"b1_0\" From https://127.0.0.1:"));
-    EXPECT_EQ(log.ErrorCount(), 0u) << log.Errors();
+    EXPECT_TRUE(capture.Logged(engine::ELogLevel::Info, "Load \"b1_0\" From https://127.0.0.1:"));
+    EXPECT_EQ(capture.ErrorCount(), 0u) << capture.Errors();
     for (const auto& entry : fs::recursive_directory_iterator(data))
         EXPECT_NE(entry.path().extension(), ".abpak") << entry.path();
 }
@@ -176,7 +132,8 @@ TEST_F(WebFetchTest, AFetchedBundleThatFailsDropsItsHandlersWithTheWebFetchError
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(dropped, 4);
     for (const auto& c : cases)
-        EXPECT_TRUE(log.Logged(engine::ELogLevel::Error, c.error)) << c.bundle << "\n" << log.Errors();
+        EXPECT_TRUE(capture.Logged(engine::ELogLevel::Error, c.error)) << c.bundle << "\n"
+                                                                       << capture.Errors();
 }
 
 TEST_F(WebFetchTest, TextsFilesAndTexturesComeFromTheCommonPath) {
@@ -194,7 +151,7 @@ TEST_F(WebFetchTest, TextsFilesAndTexturesComeFromTheCommonPath) {
     EXPECT_EQ(texture->width(), 3);
     EXPECT_EQ(texture->height(), 2);
     EXPECT_EQ(WebFetches::DownloadTexture("broken.png", false), nullptr);
-    EXPECT_TRUE(log.Logged(engine::ELogLevel::Error, "Texture broken.png Fail !! "));
+    EXPECT_TRUE(capture.Logged(engine::ELogLevel::Error, "Texture broken.png Fail !! "));
 }
 
 std::string Global(script::State& state, const char* name) {
@@ -235,8 +192,8 @@ TEST_F(WebFetchTest, PaymentPostsAndMvHttpSendWhatTheServerExpects) {
     Serve("v1/site.txt", "site body");
     const std::string site = server->Url("/kvr/v1/site.txt");
     EXPECT_EQ(WebFetches::SendSite(site), "site body");
-    EXPECT_TRUE(log.Logged(engine::ELogLevel::Info, "Mycard SendSite : " + site));
-    EXPECT_TRUE(log.Logged(engine::ELogLevel::Info, "Mycard request.downloadHandler : site body"));
+    EXPECT_TRUE(capture.Logged(engine::ELogLevel::Info, "Mycard SendSite : " + site));
+    EXPECT_TRUE(capture.Logged(engine::ELogLevel::Info, "Mycard request.downloadHandler : site body"));
     EXPECT_EQ(WebFetches::SendSite(server->Url("/kvr/none")), "");
 
     // One file part without a field name: ".dat" bytes, or a ".png" picture.

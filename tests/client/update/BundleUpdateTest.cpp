@@ -1,7 +1,6 @@
 // The package and resource lists against an HTTPS server on loopback: the size checks, the full run with
 // its download queue, and the asset map, stepped frame by frame.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/WebClient.h"
-#include "support/TestTlsServer.h"
+#include "support/DownloadServerTest.h"
 
 namespace rf {
 namespace {
@@ -58,75 +57,23 @@ std::string Package(const std::map<std::string, std::string>& bundles, const Bun
     return archive;
 }
 
-class BundleUpdateTest : public ::testing::Test {
+class BundleUpdateTest : public test::DownloadServerTest {
   protected:
-    static void SetUpTestSuite() {
-        folder = new fs::path(fs::temp_directory_path() / ("rf_bundles_" + std::to_string(::getpid())));
-        certs = new test::TestCertificates(*folder / "tls");
-    }
-    static void TearDownTestSuite() {
-        delete certs;
-        fs::remove_all(*folder);
-        delete folder;
-    }
     void SetUp() override {
-        root = *folder / ("tree" + std::to_string(counter));
-        data = *folder / ("data" + std::to_string(counter++));
-        fs::create_directories(root / "kvr");
-        server = std::make_unique<test::TestTlsServer>(*certs);
-        server->server.set_mount_point("/", root.string());
-        server->Start();
-        engine::Settings s;
-        s.clock = engine::EClockMode::Fixed;
-        s.fps = 30;
-        s.dataPath = data;
-        s.caFile = certs->CaFile();
-        log = std::make_shared<engine::CaptureLogSink>();
-        engine::Engine::Options options;
-        options.logSinks.push_back(log);
-        engine = std::make_unique<engine::Engine>(s, options);
-        M::downloadHost = "127.0.0.1:" + std::to_string(server->port);
+        DownloadServerTest::SetUp();
         M::resourceVersion = "v1";
     }
-    void TearDown() override {
-        engine.reset();
-        server.reset();
-    }
+    // The lists, packages and bundles of version "v1".
     void Serve(const std::string& path, const std::string& bytes) {
-        fs::path p = root / "kvr" / "v1" / "Android" / path;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
-    void Local(const std::string& name, const std::string& bytes) {
-        fs::path p = data / name;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
-    std::string Read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        DownloadServerTest::Serve("v1/Android/" + path, bytes);
     }
     std::optional<BundleContainer> LocalList(const std::string& name) {
         return BundleContainer::Parse(Read(data / name));
-    }
-    template <typename F>
-    void StepUntil(F done) {
-        for (int i = 0; i < 3000 && !done(); ++i) {
-            engine->Step();
-            engine->Web().Wait(0.002);
-        }
-        ASSERT_TRUE(done());
     }
     // Runs LoadAllAssets until its task, and every task it started, has ended.
     void FullRun() {
         M::LoadAllAssets();
         StepUntil([] { return Routines::routineCount() == 0; });
-    }
-    bool Logged(const std::string& text) const { return log->Contains(text); }
-    int Count(const std::string& prefix) const {
-        int n = 0;
-        for (auto& t : log->Texts()) n += t.rfind(prefix, 0) == 0;
-        return n;
     }
 
     // The server of a first install: package "base1" carries bundle "ui_main"; the resource list also
@@ -153,14 +100,7 @@ class BundleUpdateTest : public ::testing::Test {
         Serve("Resources/ui_extra.abpak", Lz4(extraBundle));
     }
 
-    static inline fs::path* folder = nullptr;
-    static inline test::TestCertificates* certs = nullptr;
-    static inline int counter = 0;
-    fs::path root, data;
     std::string mainBundle, extraBundle, package;
-    std::unique_ptr<test::TestTlsServer> server;
-    std::shared_ptr<engine::CaptureLogSink> log;
-    std::unique_ptr<engine::Engine> engine;
 };
 
 TEST_F(BundleUpdateTest, FullRunInstallsPackagesThenBundlesAndASecondRunFetchesNothing) {

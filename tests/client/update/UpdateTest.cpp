@@ -1,6 +1,5 @@
 // The version check and the packed updates against an HTTPS server on loopback, stepped frame by frame.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,7 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/WebClient.h"
-#include "support/TestTlsServer.h"
+#include "support/DownloadServerTest.h"
 
 namespace rf {
 namespace {
@@ -27,76 +26,7 @@ std::string Md5(const std::string& text) {
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-class UpdateTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        folder = new fs::path(fs::temp_directory_path() / ("rf_update_" + std::to_string(::getpid())));
-        certs = new test::TestCertificates(*folder / "tls");
-    }
-    static void TearDownTestSuite() {
-        delete certs;
-        fs::remove_all(*folder);
-        delete folder;
-    }
-    void SetUp() override {
-        root = *folder / ("tree" + std::to_string(counter));
-        data = *folder / ("data" + std::to_string(counter++));
-        fs::create_directories(root / "kvr");
-        server = std::make_unique<test::TestTlsServer>(*certs);
-        server->server.set_mount_point("/", root.string());
-        server->Start();
-        engine::Settings s;
-        s.clock = engine::EClockMode::Fixed;
-        s.fps = 30;
-        s.dataPath = data;
-        s.caFile = certs->CaFile();
-        log = std::make_shared<engine::CaptureLogSink>();
-        engine::Engine::Options options;
-        options.logSinks.push_back(log);
-        engine = std::make_unique<engine::Engine>(s, options);
-        M::downloadHost = "127.0.0.1:" + std::to_string(server->port);
-    }
-    void TearDown() override {
-        engine.reset();
-        server.reset();
-    }
-    void Serve(const std::string& path, const std::string& bytes) {
-        fs::path p = root / "kvr" / path;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
-    void Local(const std::string& name, const std::string& bytes) {
-        fs::path p = data / name;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
-    std::string Read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    template <typename F>
-    void StepUntil(F done) {
-        for (int i = 0; i < 3000 && !done(); ++i) {
-            engine->Step();
-            engine->Web().Wait(0.002);
-        }
-        ASSERT_TRUE(done());
-    }
-    bool Logged(const std::string& text) const { return log->Contains(text); }
-    int Count(const std::string& prefix) const {
-        int n = 0;
-        for (auto& t : log->Texts()) n += t.rfind(prefix, 0) == 0;
-        return n;
-    }
-
-    static inline fs::path* folder = nullptr;
-    static inline test::TestCertificates* certs = nullptr;
-    static inline int counter = 0;
-    fs::path root, data;
-    std::unique_ptr<test::TestTlsServer> server;
-    std::shared_ptr<engine::CaptureLogSink> log;
-    std::unique_ptr<engine::Engine> engine;
-};
+using UpdateTest = test::DownloadServerTest;
 
 TEST_F(UpdateTest, VersionFileDecidesTheRunOrTheRedirect) {
     struct Case {

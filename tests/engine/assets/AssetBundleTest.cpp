@@ -25,6 +25,7 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/graphics/Texture.h"
 #include "support/EngineFixture.h"
+#include "support/PcmWav.h"
 
 namespace rf::engine {
 namespace {
@@ -86,32 +87,8 @@ Bytes Jpeg(const DecodedImage& img) {
 }
 
 Bytes Wav(std::uint16_t channels, std::uint32_t rate, std::uint32_t frames) {
-    Bytes b;
-    auto tag = [&](const char* t) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
-    };
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        b.push_back(static_cast<std::uint8_t>(v));
-        b.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    tag("RIFF");
-    u32(0);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);
-    u16(channels);
-    u32(rate);
-    u32(rate * channels * 2);
-    u16(static_cast<std::uint16_t>(channels * 2));
-    u16(16);
-    tag("data");
-    u32(frames * channels * 2);
-    b.resize(b.size() + frames * channels * 2, 0x22);
-    return b;
+    std::string wav = rf::test::PcmWav(channels, rate, frames, 0x22);
+    return Bytes(wav.begin(), wav.end());
 }
 
 class AssetBundleTest : public testing::EngineTest {

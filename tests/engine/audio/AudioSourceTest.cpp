@@ -14,6 +14,7 @@
 #include "engine/scenes/SceneLoader.h"
 #include "engine/scenes/SceneWriter.h"
 #include "support/EngineFixture.h"
+#include "support/PcmWav.h"
 #include "support/TempFolder.h"
 
 namespace rf::engine::testing {
@@ -26,28 +27,7 @@ std::shared_ptr<AudioClip> Clip(std::uint64_t samples, std::string path = "Sound
 }
 
 std::string Wav(std::uint32_t rate, std::uint32_t frames) {
-    std::string b;
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        b.push_back(static_cast<char>(v));
-        b.push_back(static_cast<char>(v >> 8));
-    };
-    b += "RIFF";
-    u32(0);
-    b += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    b += "data";
-    u32(frames * 2);
-    b.append(frames * 2, '\0');
-    return b;
+    return rf::test::PcmWav(1, rate, frames);
 }
 
 using AudioSourceTest = EngineTest;
