@@ -1,5 +1,6 @@
 #include "core/wire/ByteStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/wire/WireError.h"
@@ -24,6 +25,9 @@ void ByteStream::Write(const std::uint8_t* src, std::size_t n) {
     const std::size_t end = pos_ + n;
     if (end > data_.size()) {
         if (!growable_) throw WireError("Memory stream is not expandable.");
+        // A message is written a few bytes at a time: start with room for a small one and double
+        // from there, rather than reallocating for each of the first fields.
+        if (end > data_.capacity()) data_.reserve(std::max({end, 2 * data_.capacity(), MIN_ROOM}));
         data_.resize(end);
     }
     std::memcpy(data_.data() + pos_, src, n);

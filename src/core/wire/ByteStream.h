@@ -40,6 +40,7 @@ class ByteStream {
     std::span<const std::uint8_t> Bytes() const { return data_; }
 
   private:
+    static constexpr std::size_t MIN_ROOM = 64;  // first room of a growing stream
     std::vector<std::uint8_t> data_;
     std::size_t pos_ = 0;
     bool growable_ = true;
